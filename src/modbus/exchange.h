@@ -1,0 +1,71 @@
+#pragma once
+
+#include "panel.h"
+#include "requestframe.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+
+class SerialControl;
+
+// One master, one pending request: sends frames to the serial control and hands
+// whatever arrives next to the decoder of the pending RequestKind. No time-out,
+// no retry, no check of a reply's address, function, count or CRC.
+class Exchange : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Decoder = std::function<void(const QByteArray &received)>;
+    using Clock = std::function<QDateTime()>;
+
+    Exchange(SerialControl &port, Panel &panel, QObject *parent = nullptr);
+
+    // Discards waiting bytes and silences the receive event until a threshold is set.
+    void PrepareForRequest();
+    // Refuses a closed port with a message, clears PortReady; else yellow lamp and send.
+    void SendChecked(const RequestBytes &bytes, qint16 kind);
+    // Always builds and shows the frame; sends it (green lamp) only on an open port.
+    void SendDirect(const RequestBytes &bytes, qint16 kind);
+
+    void setDecoder(qint16 kind, Decoder decoder);
+    void setClock(Clock clock);
+
+    qint16 RequestKind() const { return m_requestKind; }
+    void setRequestKind(qint16 kind) { m_requestKind = kind; }
+    qint16 ReplyLength() const { return m_replyLength; }
+    QString CommandHex() const { return m_commandHex; }
+    qint32 ReceiveCount() const { return m_receiveCount; }
+    void setReceiveCount(qint32 count) { m_receiveCount = count; }
+
+    // Whether polling may send.
+    bool PortReady() const { return m_portReady; }
+    void setPortReady(bool ready) { m_portReady = ready; }
+
+    SerialControl &port() { return m_port; }
+
+    // The receive handler, connected to the serial control's OnComm.
+    void MSComm1_OnComm();
+
+private:
+    SerialControl &m_port;
+    Panel &m_panel;
+    QHash<qint16, Decoder> m_decoders;
+    Clock m_clock;
+
+    qint16 m_requestKind = 0;
+    qint16 m_replyLength = 0;
+    QString m_commandHex;
+    qint32 m_receiveCount = 0;
+    bool m_portReady = false;
+};
+
+// The local date in the locale's short form, a space, the time with seconds.
+QString RecordTimeStamp(const QDateTime &when, const QLocale &locale);
+
+// One line of the upload record: time stamp and the three live boxes, ending CR LF.
+QString UploadRecordLine(const QString &timeStamp, const QString &moisture,
+                         const QString &voltage, const QString &range);
