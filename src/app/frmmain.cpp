@@ -1,0 +1,244 @@
+#include "frmmain.h"
+
+#include "formlayout.h"
+#include "lamps.h"
+#include "serialcontrol.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace {
+
+const QColor Grey(224, 224, 224);
+
+void ShowMessageBox(QWidget *parent, const Message &message)
+{
+    QMessageBox box(message.warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    message.title.isEmpty() ? ApplicationTitle() : message.title, message.text,
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+const char *BoxName(Box box)
+{
+    switch (box) {
+    case Box::txtStationID: return "txtStationID";
+    case Box::txtFunID: return "txtFunID";
+    case Box::txtStartID: return "txtStartID";
+    case Box::txtDataLength: return "txtDataLength";
+    case Box::txtTimerSet: return "txtTimerSet";
+    case Box::txtCommand: return "txtCommand";
+    case Box::txtState: return "txtState";
+    case Box::txtSetID_0: return "txtSetID_0";
+    case Box::txtSetID_1: return "txtSetID_1";
+    }
+    return "";
+}
+
+QString IndexedName(const char *array, int index)
+{
+    return QString::fromLatin1(array) + QLatin1Char('_') + QString::number(index);
+}
+
+} // namespace
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("KX4816N传感器工具");
+}
+
+FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_port(std::move(port))
+    , m_messages([this](const Message &message) { ShowMessageBox(this, message); })
+    , m_exchange(*m_port, *this)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
+    setWindowIcon(WindowIcon());
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, Grey);
+    setPalette(grey);
+    setAutoFillBackground(true);
+    setFont(FormLayout::FormFont());
+
+    FormLayout::Build(this);
+    for (int i = 0; i < int(txtValue.size()); ++i)
+        txtValue[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtValue", i));
+    for (int i = 0; i < int(cmdSet.size()); ++i)
+        cmdSet[std::size_t(i)] = findChild<QPushButton *>(IndexedName("cmdSet", i));
+    for (int i = 0; i < int(cmdRead.size()); ++i)
+        cmdRead[std::size_t(i)] = findChild<QPushButton *>(IndexedName("cmdRead", i));
+    for (int i = 0; i < int(txtSetID.size()); ++i)
+        txtSetID[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtSetID", i));
+
+    m_serialLink = std::make_unique<SerialLink>(*m_port, m_exchange, *this, control<QComboBox>("Combo1"),
+                                                control<QComboBox>("Combo2"));
+    wireControls();
+
+    resize(FormLayout::Pixels(FormLayout::ClientWidthTwips), FormLayout::Pixels(FormLayout::ClientHeightTwips));
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::Form_Load()
+{
+    m_serialLink->Form_Load();
+}
+
+void FrmMain::cmdOpenADJ_Click()
+{
+    auto *toggle = control<QPushButton>("cmdOpenADJ");
+    if (toggle->text() == QStringLiteral("校正")) {
+        setOuterHeight(FormLayout::ExpandedHeightTwips);
+        toggle->setText(QStringLiteral("收回"));
+    } else {
+        setOuterHeight(FormLayout::CollapsedHeightTwips);
+        toggle->setText(QStringLiteral("校正"));
+    }
+}
+
+void FrmMain::setMessageShower(MessageSeam::Shower shower)
+{
+    m_messages.setShower(std::move(shower));
+}
+
+Lamp FrmMain::frontLamp() const
+{
+    // Children are kept back to front; raising one moves it to the end.
+    const QObjectList images = control<QWidget>("Picture2")->children();
+    const QString front = images.isEmpty() ? QString() : images.last()->objectName();
+    if (front == QLatin1String("imgConnected"))
+        return Lamp::imgConnected;
+    if (front == QLatin1String("ImgYellow"))
+        return Lamp::ImgYellow;
+    return Lamp::imgNotConnected;
+}
+
+QString FrmMain::text(Box b) const
+{
+    QWidget *widget = box(b);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->text();
+    return static_cast<QPlainTextEdit *>(widget)->toPlainText();
+}
+
+void FrmMain::setText(Box b, const QString &text)
+{
+    QWidget *widget = box(b);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->setText(text);
+    else
+        static_cast<QPlainTextEdit *>(widget)->setPlainText(text);
+}
+
+QString FrmMain::value(int index) const
+{
+    return txtValue.at(std::size_t(index))->text();
+}
+
+void FrmMain::setValue(int index, const QString &text)
+{
+    txtValue.at(std::size_t(index))->setText(text);
+}
+
+void FrmMain::setValueBlack(int index)
+{
+    QLineEdit *edit = txtValue.at(std::size_t(index));
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    edit->setPalette(palette);
+}
+
+void FrmMain::appendRecord(const QString &text)
+{
+    auto *record = control<QPlainTextEdit>("txtUp");
+    QScrollBar *scroll = record->verticalScrollBar();
+    const bool following = scroll->value() == scroll->maximum();
+    QTextCursor end(record->document());
+    end.movePosition(QTextCursor::End);
+    QString lines = text;
+    end.insertText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (following)
+        scroll->setValue(scroll->maximum());
+}
+
+void FrmMain::clearRecord()
+{
+    control<QPlainTextEdit>("txtUp")->clear();
+}
+
+QString FrmMain::counter(Counter c) const
+{
+    return counterLabel(c)->text();
+}
+
+void FrmMain::setCounter(Counter c, const QString &caption)
+{
+    counterLabel(c)->setText(caption);
+}
+
+void FrmMain::bringToFront(Lamp lamp)
+{
+    lampImage(lamp)->raise();
+}
+
+void FrmMain::showMessage(const Message &message)
+{
+    m_messages.show(message);
+}
+
+template<typename T>
+T *FrmMain::control(const char *name) const
+{
+    T *found = findChild<T *>(QString::fromLatin1(name));
+    Q_ASSERT(found);
+    return found;
+}
+
+QWidget *FrmMain::box(Box b) const
+{
+    return control<QWidget>(BoxName(b));
+}
+
+QLabel *FrmMain::counterLabel(Counter c) const
+{
+    return control<QLabel>(c == Counter::lblCounter ? "lblCounter" : "lblErrCounter");
+}
+
+QLabel *FrmMain::lampImage(Lamp lamp) const
+{
+    switch (lamp) {
+    case Lamp::ImgYellow: return control<QLabel>("ImgYellow");
+    case Lamp::imgConnected: return control<QLabel>("imgConnected");
+    case Lamp::imgNotConnected: break;
+    }
+    return control<QLabel>("imgNotConnected");
+}
+
+void FrmMain::setOuterHeight(int twips)
+{
+    // The height given is the frame's; the window system's decoration is not ours to size.
+    const int decoration = frameGeometry().height() - geometry().height();
+    resize(width(), FormLayout::Pixels(twips) - decoration);
+}
+
+void FrmMain::wireControls()
+{
+    SerialLink *link = m_serialLink.get();
+    connect(control<QComboBox>("Combo1"), &QComboBox::activated, this, [link] { link->Combo1_Click(); });
+    connect(control<QComboBox>("Combo2"), &QComboBox::activated, this, [link] { link->Combo2_Click(); });
+    connect(control<QPushButton>("cmdCom"), &QPushButton::clicked, this, [link] { link->cmdCom_Click(); });
+    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, [link] { link->Command1_Click(); });
+    connect(control<QPushButton>("cmdOpenADJ"), &QPushButton::clicked, this, &FrmMain::cmdOpenADJ_Click);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "exchange.h"
+#include "messageseam.h"
+#include "panel.h"
+#include "seriallink.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class SerialControl;
+
+// The one window: the fixed form, the handlers' view of it, and the wiring
+// of every control's event to its handler.
+class FrmMain : public QWidget, public Panel
+{
+    Q_OBJECT
+
+public:
+    explicit FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    // Start-up: the window's Load event, before it is first shown.
+    void Form_Load();
+    void cmdOpenADJ_Click();
+
+    // Tests put a recorder here; no test ever shows a real box.
+    void setMessageShower(MessageSeam::Shower shower);
+
+    Exchange &exchange() { return m_exchange; }
+    SerialLink &serialLink() { return *m_serialLink; }
+    SerialControl &port() { return *m_port; }
+
+    // The lamp image now in front.
+    Lamp frontLamp() const;
+
+    QString text(Box box) const override;
+    void setText(Box box, const QString &text) override;
+    QString value(int index) const override;
+    void setValue(int index, const QString &text) override;
+    void setValueBlack(int index) override;
+    void appendRecord(const QString &text) override;
+    void clearRecord() override;
+    QString counter(Counter counter) const override;
+    void setCounter(Counter counter, const QString &caption) override;
+    void bringToFront(Lamp lamp) override;
+    void showMessage(const Message &message) override;
+
+    std::array<QLineEdit *, 16> txtValue{};
+    std::array<QPushButton *, 11> cmdSet{};
+    std::array<QPushButton *, 4> cmdRead{};
+    std::array<QLineEdit *, 2> txtSetID{};
+
+private:
+    template<typename T>
+    T *control(const char *name) const;
+    QWidget *box(Box box) const;
+    QLabel *counterLabel(Counter counter) const;
+    QLabel *lampImage(Lamp lamp) const;
+    void setOuterHeight(int twips);
+    void wireControls();
+
+    std::unique_ptr<SerialControl> m_port;
+    MessageSeam m_messages;
+    Exchange m_exchange;
+    std::unique_ptr<SerialLink> m_serialLink;
+};
+
+// The title of boxes that give none of their own.
+QString ApplicationTitle();

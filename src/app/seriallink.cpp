@@ -1,0 +1,128 @@
+#include "seriallink.h"
+
+#include "exchange.h"
+#include "panel.h"
+#include "serialcontrol.h"
+
+#include <QComboBox>
+
+SerialLink::SerialLink(SerialControl &port, Exchange &exchange, Panel &panel, QComboBox *Combo1, QComboBox *Combo2)
+    : m_port(port)
+    , m_exchange(exchange)
+    , m_panel(panel)
+    , m_Combo1(Combo1)
+    , m_Combo2(Combo2)
+{
+}
+
+void SerialLink::Form_Load()
+{
+    m_panel.setText(Box::txtStationID, QStringLiteral("1"));
+    m_Combo2->clear();
+    m_Combo2->addItems({QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200")});
+    m_commNum = 1;
+    m_panel.setText(Box::txtDataLength, QStringLiteral("6"));
+    m_commRate = 9600;
+    Select(m_Combo2, m_Combo2->findText(QStringLiteral("9600")), &SerialLink::Combo2_Click);
+
+    m_port.setCommPort(1);
+    m_port.setInputMode(1);
+    m_port.setInputLen(0);
+    m_port.setInBufferCount(0);
+    m_port.setOutBufferCount(0);
+    m_port.setSThreshold(0);
+    m_port.setRThreshold(1);
+    m_port.setInputMode(1);
+    m_port.setSettings(LineSettings());
+
+    Select(m_Combo1, m_Combo1->findText(QStringLiteral("COM") + QString::number(m_commNum)), &SerialLink::Combo1_Click);
+    m_exchange.setPortReady(true);
+}
+
+void SerialLink::Combo1_Click()
+{
+    if (m_port.PortOpen())
+        m_port.setPortOpen(false);
+    const int position = SelectedPosition(m_Combo1);
+    if (position < 0) {
+        m_panel.showMessage({QStringLiteral("请选择端口"), {}, false});
+        return;
+    }
+    m_port.setCommPort(position + 1);
+    m_commNum = qint16(m_port.CommPort());
+    m_port.setSettings(LineSettings());
+    if (m_port.PortOpen())
+        return;
+    m_port.setPortOpen(true);
+    OpenOnComm();
+    m_exchange.setPortReady(true);
+}
+
+void SerialLink::Combo2_Click()
+{
+    const int position = SelectedPosition(m_Combo2);
+    bool ok = false;
+    const int rate = position < 0 ? 0 : m_Combo2->itemText(position).toInt(&ok);
+    if (!ok || rate <= 0 || rate > 32767)
+        return;
+    m_commRate = qint16(rate);
+    if (!m_port.PortOpen()) {
+        m_port.setSettings(LineSettings());
+        return;
+    }
+    m_port.setPortOpen(false);
+    m_port.setSettings(LineSettings());
+    if (!m_port.setPortOpen(true))
+        OpenFailed();
+}
+
+void SerialLink::cmdCom_Click()
+{
+    if (m_port.PortOpen()) {
+        m_panel.bringToFront(Lamp::imgConnected);
+        m_port.setPortOpen(false);
+    } else {
+        m_port.setSettings(LineSettings());
+        m_panel.bringToFront(Lamp::imgConnected);
+    }
+    if (!m_port.setPortOpen(true))
+        OpenFailed();
+}
+
+void SerialLink::Command1_Click()
+{
+    m_panel.bringToFront(Lamp::imgNotConnected);
+    if (m_port.PortOpen())
+        m_port.setPortOpen(false);
+}
+
+void SerialLink::OpenOnComm()
+{
+    m_port.setRThreshold(1);
+    m_port.setInputMode(1);
+}
+
+QString SerialLink::LineSettings() const
+{
+    return QString::number(m_commRate) + QStringLiteral(",N,8,1");
+}
+
+void SerialLink::OpenFailed()
+{
+    m_panel.bringToFront(Lamp::imgNotConnected);
+    m_panel.showMessage({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true});
+}
+
+void SerialLink::Select(QComboBox *list, int position, void (SerialLink::*handler)())
+{
+    list->setCurrentIndex(position);
+    (this->*handler)();
+}
+
+int SelectedPosition(const QComboBox *list)
+{
+    const int position = list->currentIndex();
+    if (position < 0 || list->currentText() != list->itemText(position))
+        return -1;
+    return position;
+}

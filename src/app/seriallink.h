@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+
+class Exchange;
+class Panel;
+class QComboBox;
+class SerialControl;
+
+// Start-up and the serial link: port and baud choice, open and close, and the
+// red and green lamp these set. The port's failures to open are silent here
+// except at the open button; the next request reports a closed port.
+class SerialLink
+{
+public:
+    SerialLink(SerialControl &port, Exchange &exchange, Panel &panel, QComboBox *Combo1, QComboBox *Combo2);
+
+    void Form_Load();
+    void Combo1_Click();
+    void Combo2_Click();
+    void cmdCom_Click();
+    void Command1_Click();
+
+    qint16 CommNum() const { return m_commNum; }
+    qint16 CommRate() const { return m_commRate; }
+
+private:
+    void OpenOnComm();
+    QString LineSettings() const;
+    void OpenFailed();
+    // Selecting from code runs the list's handler at once, as the operator's selection does.
+    void Select(QComboBox *list, int position, void (SerialLink::*handler)());
+
+    SerialControl &m_port;
+    Exchange &m_exchange;
+    Panel &m_panel;
+    QComboBox *m_Combo1;
+    QComboBox *m_Combo2;
+    qint16 m_commNum = 1;
+    qint16 m_commRate = 9600;
+};
+
+// The list's selected position, -1 when nothing is selected or the operator
+// has typed a text that is not the selected entry.
+int SelectedPosition(const QComboBox *list);

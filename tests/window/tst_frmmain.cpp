@@ -1,0 +1,372 @@
+#include "fakeserialcontrol.h"
+#include "formlayout.h"
+#include "frmmain.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct Rig
+{
+    FakeSerialControl *port = new FakeSerialControl;
+    FrmMain window{std::unique_ptr<SerialControl>(port)};
+    QList<Message> messages;
+
+    explicit Rig(bool deviceAvailable = true)
+    {
+        port->deviceAvailable = deviceAvailable;
+        window.setMessageShower([this](const Message &m) { messages << m; });
+    }
+
+    template<typename T = QWidget>
+    T *find(const char *name) { return window.findChild<T *>(QString::fromLatin1(name)); }
+
+    void choose(const char *list, int position)
+    {
+        auto *combo = find<QComboBox>(list);
+        combo->setCurrentIndex(position);
+        emit combo->activated(position);
+    }
+    void click(const char *button) { find<QPushButton>(button)->click(); }
+};
+
+QStringList Items(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+} // namespace
+
+class TestFrmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithItsClientSizeAndRedLamp();
+    void controlsAtTheirPlaces_data();
+    void controlsAtTheirPlaces();
+    void exactlyTheListedControlsAreHidden();
+    void everyBoxAndButtonHasAnAccessibleName();
+    void startUpSequence();
+    void startUpWithoutCom1();
+    void portSelectionReopens();
+    void baudChange_data();
+    void baudChange();
+    void baudChangeWhoseReopenFails();
+    void openButton_data();
+    void openButton();
+    void closeButtonOnClosedPort();
+    void panelToggle();
+    void messageBoxesNeverStack();
+    void recordKeepsEveryLine();
+    void lampOrder();
+};
+
+void TestFrmMain::opensWithItsClientSizeAndRedLamp()
+{
+    Rig rig;
+    QCOMPARE(rig.window.size(), QSize(947, 374));
+    QCOMPARE(rig.window.windowTitle(), QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
+    QVERIFY(!(rig.window.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(rig.window.frontLamp(), Lamp::imgNotConnected);
+    QCOMPARE(rig.find<QComboBox>("Combo1")->currentText(), QStringLiteral("COM4"));
+    QCOMPARE(rig.find<QComboBox>("Combo1")->count(), 25);
+    QCOMPARE(rig.find<QComboBox>("Combo1")->itemText(24), QStringLiteral("COM25"));
+    QCOMPARE(Items(rig.find<QComboBox>("Combo2")), QStringList({"9600", "19200"}));
+    QCOMPARE(rig.find<QLineEdit>("txtStationID")->text(), QStringLiteral("2"));
+    QCOMPARE(rig.find<QPushButton>("cmdOpenADJ")->text(), QStringLiteral("校正"));
+    QCOMPARE(rig.window.value(12), QStringLiteral("352"));
+    QCOMPARE(rig.window.value(15), QStringLiteral("123.24"));
+}
+
+void TestFrmMain::controlsAtTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("pixels");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Frame5") << "Frame5" << "frmMain" << QRect(8, 8, 161, 369) << "串口设置";
+    QTest::newRow("Frame3 below the client area") << "Frame3" << "frmMain" << QRect(8, 384, 673, 121) << "数据校准";
+    QTest::newRow("Frame2") << "Frame2" << "frmMain" << QRect(688, 8, 257, 369) << "上传记录";
+    QTest::newRow("txtStationID") << "txtStationID" << "Frame10" << QRect(56, 24, 33, 18) << "2";
+    QTest::newRow("txtValue_4") << "txtValue_4" << "Frame1" << QRect(104, 134, 67, 18) << "0";
+    QTest::newRow("Command2") << "Command2" << "Frame1" << QRect(328, 16, 160, 40) << "主动上传模式";
+    QTest::newRow("txtUp") << "txtUp" << "Frame2" << QRect(8, 16, 241, 337) << "";
+    QTest::newRow("red lamp is narrower") << "imgNotConnected" << "Picture2" << QRect(24, 0, 15, 16) << "";
+    QTest::newRow("Label2_7 blanks") << "Label2_7" << "Frame12" << QRect(16, 26, 121, 17) << "将地址      修改为  ";
+    QTest::newRow("cmdRead_1") << "cmdRead_1" << "Frame3" << QRect(176, 48, 49, 17) << "读";
+}
+
+void TestFrmMain::controlsAtTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, pixels);
+    QFETCH(QString, text);
+    Rig rig;
+    QWidget *widget = rig.window.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), pixels);
+    if (auto *frame = qobject_cast<QGroupBox *>(widget))
+        QCOMPARE(frame->title(), text);
+    else if (auto *label = qobject_cast<QLabel *>(widget); label && !text.isEmpty())
+        QCOMPARE(label->text(), text);
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        QCOMPARE(edit->text(), text);
+    else if (auto *button = qobject_cast<QPushButton *>(widget))
+        QCOMPARE(button->text(), text);
+}
+
+void TestFrmMain::exactlyTheListedControlsAreHidden()
+{
+    Rig rig;
+    QStringList hidden;
+    for (QWidget *widget : rig.window.findChildren<QWidget *>()) {
+        if (!widget->objectName().isEmpty() && widget->isHidden() && widget->parentWidget()
+            && widget->parentWidget()->objectName() == QLatin1String("Frame3"))
+            hidden << widget->objectName();
+    }
+    hidden.sort();
+    QStringList expected{"txtValue_10", "txtValue_11", "txtValue_12", "txtValue_13", "txtValue_14", "txtValue_15",
+                         "cmdSet_7", "cmdSet_8", "cmdSet_9", "cmdSet_10", "cmdRead_2", "cmdRead_3", "cmdCal", "Line3",
+                         "lblDanWei_13", "lblDanWei_14", "lblDanWei_10", "lblDanWei_17", "Label2_2", "lblDanWei_8",
+                         "Label2_9", "Label2_10", "Label2_11", "Label2_13", "Label2_14", "Label2_15", "Label2_16",
+                         "Label2_17", "Label2_18"};
+    expected.sort();
+    QCOMPARE(hidden, expected);
+    QVERIFY(!rig.find("Label2_12")->isHidden());
+    QVERIFY(!rig.find("Label1_2")->isHidden());
+    // Not hidden, yet below their frames' lower edges.
+    for (const char *name : {"Label2_12", "Label1_2", "Label1_3"}) {
+        QWidget *widget = rig.find(name);
+        QVERIFY2(widget->y() >= widget->parentWidget()->height(), name);
+    }
+}
+
+void TestFrmMain::everyBoxAndButtonHasAnAccessibleName()
+{
+    Rig rig;
+    for (QWidget *widget : rig.window.findChildren<QWidget *>()) {
+        if (qobject_cast<QLineEdit *>(widget) && qobject_cast<QComboBox *>(widget->parentWidget()))
+            continue; // a list's own edit field
+        if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPushButton *>(widget)
+            || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QComboBox *>(widget))
+            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+    }
+    QCOMPARE(rig.find("txtStationID")->accessibleName(), QStringLiteral("设备地址"));
+}
+
+void TestFrmMain::startUpSequence()
+{
+    Rig rig;
+    rig.port->calls.clear();
+    rig.window.Form_Load();
+
+    QCOMPARE(rig.port->calls,
+             QStringList({"Settings=9600,N,8,1", "CommPort=1", "InputMode=1", "InputLen=0", "InBufferCount=0",
+                          "OutBufferCount=0", "SThreshold=0", "RThreshold=1", "InputMode=1", "Settings=9600,N,8,1",
+                          "CommPort=1", "Settings=9600,N,8,1", "PortOpen=1", "RThreshold=1", "InputMode=1"}));
+    QVERIFY(rig.port->PortOpen());
+    QCOMPARE(rig.port->RThreshold(), 1);
+    QCOMPARE(rig.find<QLineEdit>("txtStationID")->text(), QStringLiteral("1"));
+    QCOMPARE(rig.find<QLineEdit>("txtDataLength")->text(), QStringLiteral("6"));
+    QCOMPARE(rig.find<QComboBox>("Combo1")->currentText(), QStringLiteral("COM1"));
+    QCOMPARE(rig.find<QComboBox>("Combo2")->currentText(), QStringLiteral("9600"));
+    QCOMPARE(Items(rig.find<QComboBox>("Combo2")), QStringList({"2400", "4800", "9600", "19200"}));
+    QCOMPARE(rig.window.serialLink().CommNum(), qint16(1));
+    QCOMPARE(rig.window.serialLink().CommRate(), qint16(9600));
+    QVERIFY(rig.window.exchange().PortReady());
+    QVERIFY(rig.messages.isEmpty());
+    QCOMPARE(rig.window.frontLamp(), Lamp::imgNotConnected);
+}
+
+void TestFrmMain::startUpWithoutCom1()
+{
+    Rig rig(false);
+    rig.window.Form_Load();
+    QVERIFY(!rig.port->PortOpen());
+    QVERIFY(rig.window.exchange().PortReady());
+    QVERIFY(rig.messages.isEmpty());
+    QCOMPARE(rig.window.frontLamp(), Lamp::imgNotConnected);
+    QCOMPARE(rig.find<QComboBox>("Combo1")->currentText(), QStringLiteral("COM1"));
+}
+
+void TestFrmMain::portSelectionReopens()
+{
+    Rig rig;
+    rig.window.Form_Load();
+    rig.window.bringToFront(Lamp::imgConnected);
+    rig.window.exchange().setPortReady(false);
+    rig.port->calls.clear();
+    rig.choose("Combo1", 2);
+
+    QCOMPARE(rig.port->calls, QStringList({"PortOpen=0", "CommPort=3", "Settings=9600,N,8,1", "PortOpen=1",
+                                           "RThreshold=1", "InputMode=1"}));
+    QCOMPARE(rig.window.serialLink().CommNum(), qint16(3));
+    QVERIFY(rig.port->PortOpen());
+    QVERIFY(rig.window.exchange().PortReady());
+    QCOMPARE(rig.window.frontLamp(), Lamp::imgConnected);
+}
+
+void TestFrmMain::baudChange_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("19200 while open") << true << 3
+                                      << QStringList({"PortOpen=0", "Settings=19200,N,8,1", "PortOpen=1"})
+                                      << "19200,N,8,1";
+    QTest::newRow("4800 while closed") << false << 1 << QStringList({"Settings=4800,N,8,1"}) << "4800,N,8,1";
+}
+
+void TestFrmMain::baudChange()
+{
+    QFETCH(bool, open);
+    QFETCH(int, position);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, settings);
+    Rig rig(open);
+    rig.window.Form_Load();
+    rig.port->deviceAvailable = true;
+    rig.port->calls.clear();
+    rig.choose("Combo2", position);
+    QCOMPARE(rig.port->calls, calls);
+    QCOMPARE(rig.port->PortOpen(), open);
+    QVERIFY(rig.messages.isEmpty());
+
+    QCOMPARE(rig.port->Settings(), settings); // what the next open uses
+}
+
+void TestFrmMain::baudChangeWhoseReopenFails()
+{
+    Rig rig;
+    rig.window.Form_Load();
+    rig.window.bringToFront(Lamp::imgConnected);
+    rig.port->deviceAvailable = false;
+    rig.choose("Combo2", 0);
+    QVERIFY(!rig.port->PortOpen());
+    QCOMPARE(rig.window.frontLamp(), Lamp::imgNotConnected);
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages.first().text, QStringLiteral("串口已打开或被占用！"));
+    QCOMPARE(rig.messages.first().title, QStringLiteral("出错提示"));
+    QVERIFY(rig.messages.first().warning);
+}
+
+void TestFrmMain::openButton_data()
+{
+    QTest::addColumn<bool>("openBefore");
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<Lamp>("lamp");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("open port is reopened") << true << true << Lamp::imgConnected << 0;
+    QTest::newRow("closed port opens") << false << true << Lamp::imgConnected << 0;
+    QTest::newRow("port held elsewhere") << false << false << Lamp::imgNotConnected << 1;
+}
+
+void TestFrmMain::openButton()
+{
+    QFETCH(bool, openBefore);
+    QFETCH(bool, available);
+    QFETCH(Lamp, lamp);
+    QFETCH(int, messages);
+    Rig rig(openBefore);
+    rig.window.Form_Load();
+    rig.port->deviceAvailable = available;
+    const bool readyBefore = rig.window.exchange().PortReady();
+    rig.port->calls.clear();
+    rig.click("cmdCom");
+
+    QCOMPARE(rig.port->PortOpen(), available);
+    QCOMPARE(rig.window.frontLamp(), lamp);
+    QCOMPARE(rig.messages.size(), messages);
+    if (messages)
+        QCOMPARE(rig.messages.first().title, QStringLiteral("出错提示"));
+    QCOMPARE(rig.port->calls.first(), openBefore ? QStringLiteral("PortOpen=0") : QStringLiteral("Settings=9600,N,8,1"));
+    QVERIFY(!rig.port->calls.contains(QStringLiteral("RThreshold=1")));
+    QCOMPARE(rig.window.exchange().PortReady(), readyBefore);
+}
+
+void TestFrmMain::closeButtonOnClosedPort()
+{
+    Rig rig(false);
+    rig.window.Form_Load();
+    rig.window.bringToFront(Lamp::imgConnected);
+    rig.port->calls.clear();
+    rig.click("Command1");
+    QCOMPARE(rig.window.frontLamp(), Lamp::imgNotConnected);
+    QVERIFY(rig.port->calls.isEmpty());
+    QVERIFY(rig.messages.isEmpty());
+}
+
+void TestFrmMain::panelToggle()
+{
+    Rig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    auto *toggle = rig.find<QPushButton>("cmdOpenADJ");
+    const auto outerHeight = [&] { return rig.window.frameGeometry().height(); };
+    const QPoint place = rig.window.pos();
+
+    rig.click("cmdOpenADJ");
+    QCOMPARE(toggle->text(), QStringLiteral("收回"));
+    QCOMPARE(outerHeight(), FormLayout::Pixels(10535));
+    QCOMPARE(rig.window.width(), 947);
+    QVERIFY(rig.find("txtValue_9")->isVisibleTo(&rig.window));
+    QVERIFY(rig.find("Command3")->isVisibleTo(&rig.window));
+    QVERIFY(!rig.find("cmdCal")->isVisibleTo(&rig.window));
+
+    rig.window.resize(700, 500); // the operator drags the border
+    rig.click("cmdOpenADJ");
+    QCOMPARE(toggle->text(), QStringLiteral("校正"));
+    QCOMPARE(outerHeight(), FormLayout::Pixels(6030));
+    rig.click("cmdOpenADJ");
+    QCOMPARE(outerHeight(), FormLayout::Pixels(10535));
+    QCOMPARE(rig.window.pos(), place);
+}
+
+void TestFrmMain::messageBoxesNeverStack()
+{
+    Rig rig;
+    QStringList shown;
+    rig.window.setMessageShower([&](const Message &m) {
+        shown << m.text;
+        rig.window.showMessage({QStringLiteral("nested"), {}, false}); // as a tick inside the box's event loop would
+    });
+    rig.window.showMessage({QStringLiteral("first"), {}, false});
+    rig.window.showMessage({QStringLiteral("second"), {}, false});
+    QCOMPARE(shown, QStringList({"first", "second"}));
+}
+
+void TestFrmMain::recordKeepsEveryLine()
+{
+    Rig rig;
+    rig.window.appendRecord(QStringLiteral("a 1 2 3\r\n"));
+    rig.window.appendRecord(QStringLiteral("b 4 5 6\r\n"));
+    QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
+    rig.window.clearRecord();
+    QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QString());
+}
+
+void TestFrmMain::lampOrder()
+{
+    Rig rig;
+    for (Lamp lamp : {Lamp::ImgYellow, Lamp::imgConnected, Lamp::imgConnected, Lamp::imgNotConnected}) {
+        rig.window.bringToFront(lamp);
+        QCOMPARE(rig.window.frontLamp(), lamp);
+    }
+    QCOMPARE(rig.find("imgConnected")->toolTip(), QStringLiteral("数据采集通讯状态指示"));
+}
+
+QTEST_MAIN(TestFrmMain)
+#include "tst_frmmain.moc"
