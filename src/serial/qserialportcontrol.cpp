@@ -1,0 +1,147 @@
+#include "qserialportcontrol.h"
+
+#include "linesettings.h"
+#include "portresolver.h"
+
+QSerialPortControl::QSerialPortControl(QObject *parent)
+    : SerialControl(parent)
+    , m_port(new QSerialPort(this))
+{
+    connect(m_port, &QSerialPort::readyRead, this, &QSerialPortControl::raiseReceiveIfDue);
+    connect(m_port, &QSerialPort::errorOccurred, this, &QSerialPortControl::failLine);
+}
+
+QSerialPortControl::~QSerialPortControl()
+{
+    // Closing here, guarded, keeps errors of the close away from a half-destroyed object.
+    close();
+}
+
+void QSerialPortControl::setCommPort(int number)
+{
+    m_commPort = number;
+}
+
+int QSerialPortControl::CommPort() const
+{
+    return m_commPort;
+}
+
+void QSerialPortControl::setSettings(const QString &settings)
+{
+    m_settings = settings;
+}
+
+QString QSerialPortControl::Settings() const
+{
+    return m_settings;
+}
+
+bool QSerialPortControl::setPortOpen(bool open)
+{
+    if (open)
+        return this->open();
+    close();
+    return true;
+}
+
+bool QSerialPortControl::PortOpen() const
+{
+    return m_port->isOpen();
+}
+
+void QSerialPortControl::setInputMode(int) {}
+void QSerialPortControl::setInputLen(int) {}
+void QSerialPortControl::setSThreshold(int) {}
+
+void QSerialPortControl::setInBufferCount(int count)
+{
+    // clear() empties Qt's read buffer as well as the driver's.
+    if (count == 0 && m_port->isOpen())
+        m_port->clear(QSerialPort::Input);
+}
+
+void QSerialPortControl::setOutBufferCount(int count)
+{
+    if (count == 0 && m_port->isOpen())
+        m_port->clear(QSerialPort::Output);
+}
+
+void QSerialPortControl::setRThreshold(int threshold)
+{
+    m_rThreshold = threshold;
+    // Bytes that already wait would raise no readyRead of their own; the event
+    // comes from the event loop, as it would from the line.
+    if (threshold > 0 && m_port->bytesAvailable() >= threshold)
+        QMetaObject::invokeMethod(this, &QSerialPortControl::raiseReceiveIfDue, Qt::QueuedConnection);
+}
+
+int QSerialPortControl::RThreshold() const
+{
+    return m_rThreshold;
+}
+
+bool QSerialPortControl::setOutput(const QByteArray &bytes)
+{
+    return m_port->isOpen() && m_port->write(bytes) == bytes.size();
+}
+
+QByteArray QSerialPortControl::Input()
+{
+    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+}
+
+int QSerialPortControl::CommEvent() const
+{
+    return m_event;
+}
+
+bool QSerialPortControl::open()
+{
+    if (m_port->isOpen())
+        return false;
+    const std::optional<LineSettings> line = ParseLineSettings(m_settings);
+    const QString device = ResolvePortDevice(m_commPort);
+    if (!line || device.isEmpty())
+        return false;
+    m_port->setPortName(device);
+    m_port->setBaudRate(line->baudRate);
+    m_port->setParity(line->parity);
+    m_port->setDataBits(line->dataBits);
+    m_port->setStopBits(line->stopBits);
+    m_port->setFlowControl(QSerialPort::NoFlowControl);
+    return m_port->open(QIODevice::ReadWrite);
+}
+
+void QSerialPortControl::close()
+{
+    if (!m_port->isOpen())
+        return;
+    m_closing = true;
+    m_port->close();
+    m_closing = false;
+}
+
+void QSerialPortControl::raiseReceiveIfDue()
+{
+    if (m_rThreshold > 0 && m_port->isOpen() && m_port->bytesAvailable() >= m_rThreshold)
+        raise(EventReceive);
+}
+
+void QSerialPortControl::failLine(QSerialPort::SerialPortError error)
+{
+    // Errors of a failed open, of a close, or of an already closed port are
+    // not line failures; a dead device keeps repeating its error, and only the
+    // first one, on a port still open, closes it and is reported.
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError
+        || m_closing || !m_port->isOpen())
+        return;
+    close();
+    QMetaObject::invokeMethod(this, [this] { raise(EventLineError); }, Qt::QueuedConnection);
+}
+
+void QSerialPortControl::raise(int event)
+{
+    m_event = event;
+    emit OnComm();
+}

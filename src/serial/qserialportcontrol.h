@@ -1,0 +1,57 @@
+#pragma once
+
+#include "serialcontrol.h"
+
+#include <QSerialPort>
+
+// The serial control on a real line: one QSerialPort, opened on the device
+// that COMn resolves to (its child), with the receive threshold and a failed
+// line each turned into one OnComm.
+class QSerialPortControl : public SerialControl
+{
+    Q_OBJECT
+
+public:
+    explicit QSerialPortControl(QObject *parent = nullptr);
+    ~QSerialPortControl() override;
+
+    void setCommPort(int number) override;
+    int CommPort() const override;
+
+    // Takes effect at the next open; a text that does not parse makes it fail.
+    void setSettings(const QString &settings) override;
+    QString Settings() const override;
+
+    bool setPortOpen(bool open) override;
+    bool PortOpen() const override;
+
+    // Input always yields every waiting byte, raw: these change nothing.
+    void setInputMode(int mode) override;
+    void setInputLen(int length) override;
+    void setSThreshold(int threshold) override;
+
+    void setInBufferCount(int count) override;
+    void setOutBufferCount(int count) override;
+
+    void setRThreshold(int threshold) override;
+    int RThreshold() const override;
+
+    bool setOutput(const QByteArray &bytes) override;
+    QByteArray Input() override;
+
+    int CommEvent() const override;
+
+private:
+    bool open();
+    void close();
+    void raiseReceiveIfDue();
+    void failLine(QSerialPort::SerialPortError error);
+    void raise(int event);
+
+    QSerialPort *m_port;
+    int m_commPort = 1;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    int m_rThreshold = 0;
+    int m_event = 0;
+    bool m_closing = false;
+};
