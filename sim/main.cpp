@@ -1,0 +1,43 @@
+#include "portlink.h"
+#include "signalwatch.h"
+#include "simoptions.h"
+#include "simulator.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kx4816n-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KX4816N_VERSION));
+
+    SimOptions options;
+    QString error;
+    if (!ParseOptions(QCoreApplication::arguments(), &options, &error)) {
+        std::fprintf(stderr, "kx4816n-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    Simulator simulator(options);
+    if (!simulator.Start(&error)) {
+        std::fprintf(stderr, "kx4816n-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    PortLink link;
+    if (options.link && !link.Create(options.comNumber, simulator.SlavePath(), &error)) {
+        std::fprintf(stderr, "kx4816n-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    SignalWatch watch;
+    QObject::connect(&watch, &SignalWatch::Caught, &app, &QCoreApplication::quit);
+
+    if (options.link)
+        std::printf("kx4816n-sim: %s linked as COM%d\n", qPrintable(simulator.SlavePath()), options.comNumber);
+    else
+        std::printf("kx4816n-sim: %s not linked\n", qPrintable(simulator.SlavePath()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,117 @@
+#include "simoptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <map>
+
+namespace {
+
+bool ReadInt(const QString &text, int low, int high, int *value)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < low || n > high)
+        return false;
+    *value = n;
+    return true;
+}
+
+bool ReadFault(const QString &text, SlaveEngine::Fault *fault)
+{
+    static const std::map<QString, SlaveEngine::Fault> names = {
+        {QStringLiteral("none"), SlaveEngine::Fault::None},
+        {QStringLiteral("bad-crc"), SlaveEngine::Fault::BadCrc},
+        {QStringLiteral("no-answer"), SlaveEngine::Fault::NoAnswer},
+        {QStringLiteral("exception"), SlaveEngine::Fault::Exception},
+    };
+    const auto found = names.find(text);
+    if (found == names.end())
+        return false;
+    *fault = found->second;
+    return true;
+}
+
+} // namespace
+
+bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A simulated KX4816N soil-moisture sensor on a pseudo-terminal, linked as COMn in the\n"
+        "kx4816n-tool port folder. Answers Modbus RTU at its own address and at 250.\n"
+        "The first line on stdout names the pty: \"kx4816n-sim: /dev/pts/N linked as COMn\".\n"
+        "Ends on SIGINT or SIGTERM and removes its link."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption com(QStringLiteral("com"), QStringLiteral("Link the pty as COM<n>, 1 to 25 (default 1)."),
+                                 QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption noLink(QStringLiteral("no-link"), QStringLiteral("Make no link; only print the pty path."));
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Device address, 1 to 250 (default 1)."),
+                                     QStringLiteral("a"), QStringLiteral("1"));
+    const QCommandLineOption mode(QStringLiteral("mode"),
+                                  QStringLiteral("Start in mode 0 (answer only, default) or 1 (active upload)."),
+                                  QStringLiteral("m"), QStringLiteral("0"));
+    const QCommandLineOption pace(QStringLiteral("pace"),
+                                  QStringLiteral("Pace reply bytes at the baud rate the tool set on the line."));
+    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Pace reply bytes at this baud rate."),
+                                  QStringLiteral("rate"));
+    const QCommandLineOption sleep(QStringLiteral("sleep"), QStringLiteral(
+        "Model sleeping: awake for the wake time, then asleep for ten times the sleep time "
+        "(seconds); silent while asleep."));
+    const QCommandLineOption clock(QStringLiteral("clock-factor"),
+                                   QStringLiteral("Run the sensor's clock this many times faster than real time (default 1)."),
+                                   QStringLiteral("f"), QStringLiteral("1"));
+    const QCommandLineOption upload(QStringLiteral("upload-interval"),
+                                    QStringLiteral("Milliseconds between frames sent unasked in mode 1 (default 2000)."),
+                                    QStringLiteral("ms"), QStringLiteral("2000"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append every frame in and out to this file."),
+                                 QStringLiteral("file"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral(
+        "Misbehave on every reply: none, bad-crc, no-answer or exception (code 04)."),
+                                   QStringLiteral("kind"), QStringLiteral("none"));
+    parser.addOptions({com, noLink, address, mode, pace, baud, sleep, clock, upload, log, fault});
+    parser.process(arguments);
+
+    int addressValue = 0;
+    int modeValue = 0;
+    struct IntOption
+    {
+        const QCommandLineOption &option;
+        int low;
+        int high;
+        int *value;
+    };
+    const IntOption ints[] = {
+        {com, 1, 25, &options->comNumber},
+        {address, 1, SlaveEngine::UniversalAddress, &addressValue},
+        {mode, 0, 1, &modeValue},
+        {upload, 10, 3600000, &options->uploadIntervalMs},
+        {baud, 300, 921600, &options->paceBaud},
+    };
+    for (const IntOption &i : ints) {
+        const bool given = parser.isSet(i.option) || !i.option.defaultValues().isEmpty();
+        if (given && !ReadInt(parser.value(i.option), i.low, i.high, i.value)) {
+            *error = QStringLiteral("--%1 must be %2 to %3").arg(i.option.names().first()).arg(i.low).arg(i.high);
+            return false;
+        }
+    }
+    if (!ReadFault(parser.value(fault), &options->fault)) {
+        *error = QStringLiteral("--fault must be none, bad-crc, no-answer or exception");
+        return false;
+    }
+    bool ok = false;
+    options->clockFactor = parser.value(clock).toDouble(&ok);
+    if (!ok || options->clockFactor <= 0) {
+        *error = QStringLiteral("--clock-factor must be a positive number");
+        return false;
+    }
+    options->address = quint8(addressValue);
+    options->mode = quint16(modeValue);
+    if (parser.isSet(pace) && !parser.isSet(baud))
+        options->paceBaud = -1;
+    options->link = !parser.isSet(noLink);
+    options->sleeping = parser.isSet(sleep);
+    options->logPath = parser.value(log);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "slaveengine.h"
+
+#include <QString>
+#include <QStringList>
+
+struct SimOptions
+{
+    int comNumber = 1;
+    bool link = true;
+    quint8 address = 1;
+    quint16 mode = 0;
+    // 0: no pacing; negative: at the rate the tool set on the line.
+    int paceBaud = 0;
+    bool sleeping = false;
+    double clockFactor = 1.0;
+    int uploadIntervalMs = 2000;
+    QString logPath;
+    SlaveEngine::Fault fault = SlaveEngine::Fault::None;
+};
+
+// Parses the command line; --help and --version print and exit here.
+// Returns false with a message for a value out of range.
+bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *error);

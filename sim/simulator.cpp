@@ -1,0 +1,63 @@
+#include "simulator.h"
+
+Simulator::Simulator(const SimOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_engine(options.address, options.mode)
+{
+    m_engine.SetSleeping(options.sleeping);
+    m_engine.SetFault(options.fault);
+    m_line.SetPaceBaud(options.paceBaud);
+    m_uploadTimer.setInterval(options.uploadIntervalMs);
+    connect(&m_line, &PtyLine::Received, this, &Simulator::OnReceived);
+    connect(&m_uploadTimer, &QTimer::timeout, this, &Simulator::OnUploadTick);
+}
+
+bool Simulator::Start(QString *error)
+{
+    if (!m_options.logPath.isEmpty() && !m_log.Open(m_options.logPath, error))
+        return false;
+    if (!m_line.Open(error))
+        return false;
+    m_clock.start();
+    m_uploadTimer.start();
+    return true;
+}
+
+QString Simulator::SlavePath() const
+{
+    return m_line.SlavePath();
+}
+
+void Simulator::OnReceived(const QByteArray &bytes)
+{
+    const FrameAssembler::Result result = m_assembler.Feed(bytes);
+    m_log.Write("BAD", result.dropped);
+    SyncClock();
+    for (const QByteArray &request : result.frames) {
+        m_log.Write("IN ", request);
+        Send(m_engine.Handle(request));
+    }
+}
+
+// Checked on every tick rather than by starting and stopping the timer, so that a
+// store of mode 1 through the line switches uploading on without further wiring.
+void Simulator::OnUploadTick()
+{
+    SyncClock();
+    if (m_engine.Mode() == 1 && m_engine.Awake())
+        Send(m_engine.UploadFrame());
+}
+
+void Simulator::SyncClock()
+{
+    m_engine.SetClock(qint64(double(m_clock.elapsed()) * m_options.clockFactor));
+}
+
+void Simulator::Send(const QByteArray &frame)
+{
+    if (frame.isEmpty())
+        return;
+    m_log.Write("OUT", frame);
+    m_line.Send(frame);
+}
