@@ -1,0 +1,15 @@
+#include "frmmain.h"
+#include "qserialportcontrol.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kx4816n-tool"));
+
+    FrmMain window(std::make_unique<QSerialPortControl>());
+    window.Form_Load();
+    window.show();
+    return app.exec();
+}
