@@ -6,6 +6,7 @@
 #include "replyregisters.h"
 
 #include <QList>
+#include <QtTest>
 
 #include <functional>
 
@@ -49,11 +50,45 @@ struct SensorRig
         panel.values[15] = QStringLiteral("123.24");
     }
 
+    // Remembers the state that a refused operation must leave as it is.
+    void snapshot()
+    {
+        m_texts = panel.texts;
+        m_values = panel.values;
+        m_counters = panel.counters;
+        m_kind = exchange.RequestKind();
+        m_threshold = port.RThreshold();
+        port.calls.clear();
+    }
+
+    // The one message and, since the snapshot, no other change at all.
+    void verifyOnlyMessage(const QString &message) const
+    {
+        QCOMPARE(panel.messageTexts(), QStringList{message});
+        QCOMPARE(panel.messages.first().title, QString());
+        QCOMPARE(panel.texts, m_texts);
+        QCOMPARE(panel.values, m_values);
+        QCOMPARE(panel.counters, m_counters);
+        QCOMPARE(panel.black, (std::array<bool, 16>{}));
+        QVERIFY(panel.lamps.isEmpty());
+        QCOMPARE(exchange.RequestKind(), m_kind);
+        QCOMPARE(port.RThreshold(), m_threshold);
+        QVERIFY(port.calls.isEmpty());
+        QVERIFY(port.written.isEmpty());
+    }
+
     QString sentHex() const
     {
         return port.written.isEmpty() ? QString() : QString::fromLatin1(port.written.last().toHex(' ').toUpper());
     }
     void reply(const char *hex) { port.receive(QByteArray::fromHex(hex)); }
+
+private:
+    QHash<Box, QString> m_texts;
+    std::array<QString, 16> m_values;
+    QHash<Counter, QString> m_counters;
+    qint16 m_kind = 0;
+    int m_threshold = 0;
 };
 
 // The reply to a function-03 read of these registers, with a CRC no decoder looks at.

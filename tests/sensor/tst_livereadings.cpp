@@ -144,18 +144,9 @@ void TestLiveReadings::singleReadRefusals()
     LiveRig rig;
     rig.exchange.setRequestKind(6);
     rig.setModbusBoxes(station, function, start, count);
-    rig.panel.setText(Box::txtState, QStringLiteral("old reply"));
+    rig.snapshot();
     rig.live.comDoOnce_Click();
-
-    QCOMPARE(rig.panel.messageTexts(), QStringList{message});
-    QCOMPARE(rig.panel.messages.first().title, QString());
-    QVERIFY(rig.port.written.isEmpty());
-    QVERIFY(rig.port.calls.isEmpty());
-    QCOMPARE(rig.panel.counter(Counter::lblCounter), QStringLiteral("0"));
-    QCOMPARE(rig.panel.text(Box::txtCommand), QStringLiteral("old request"));
-    QCOMPARE(rig.panel.text(Box::txtState), QStringLiteral("old reply"));
-    QCOMPARE(rig.exchange.RequestKind(), qint16(6));
-    QVERIFY(rig.panel.lamps.isEmpty());
+    rig.verifyOnlyMessage(message);
 }
 
 void TestLiveReadings::singleReadOnClosedPortIsCounted()
