@@ -10,6 +10,8 @@
 
 #include <functional>
 
+inline const QString ClosedPortMessage = QStringLiteral("打开串口出错，请确定串口是否已被占用");
+
 // A fake panel that can act while its message box is open, as a modal box lets events run.
 class RigPanel : public FakePanel
 {

@@ -5,7 +5,6 @@
 
 namespace {
 
-const QString ClosedPortMessage = QStringLiteral("打开串口出错，请确定串口是否已被占用");
 const QString LetterMessage = QStringLiteral("你输入的值有误，请输入0-9的数据，不能含字母！");
 const QString DivisorMessage = QStringLiteral("除数不能为零");
 const QString RangeMessage = QStringLiteral("计算结果超出范围!");
@@ -15,7 +14,24 @@ struct CalibrationRig : SensorRig
     Calibration calibration{exchange, panel};
 
     using SensorRig::SensorRig;
+
+    void setReferencePoints(const QString &lowVoltage, const QString &highVoltage, const QString &lowResistance,
+                            const QString &highResistance)
+    {
+        panel.values[12] = lowVoltage;
+        panel.values[13] = highVoltage;
+        panel.values[14] = lowResistance;
+        panel.values[15] = highResistance;
+    }
 };
+
+void AddReferenceColumns()
+{
+    QTest::addColumn<QString>("lowVoltage");
+    QTest::addColumn<QString>("highVoltage");
+    QTest::addColumn<QString>("lowResistance");
+    QTest::addColumn<QString>("highResistance");
+}
 
 } // namespace
 
@@ -139,10 +155,7 @@ void TestCalibration::decodeRawVoltage()
 
 void TestCalibration::temperatureConstants_data()
 {
-    QTest::addColumn<QString>("lowVoltage");
-    QTest::addColumn<QString>("highVoltage");
-    QTest::addColumn<QString>("lowResistance");
-    QTest::addColumn<QString>("highResistance");
+    AddReferenceColumns();
     QTest::addColumn<QString>("coefficient");
     QTest::addColumn<QString>("offset");
     QTest::newRow("defaults") << "352" << "2352" << "100.00" << "123.24" << "11619" << "9590";
@@ -163,10 +176,7 @@ void TestCalibration::temperatureConstants()
     QFETCH(QString, coefficient);
     QFETCH(QString, offset);
     CalibrationRig rig;
-    rig.panel.values[12] = lowVoltage;
-    rig.panel.values[13] = highVoltage;
-    rig.panel.values[14] = lowResistance;
-    rig.panel.values[15] = highResistance;
+    rig.setReferencePoints(lowVoltage, highVoltage, lowResistance, highResistance);
     rig.calibration.cmdCal_Click();
 
     QCOMPARE(rig.panel.values[10], coefficient);
@@ -177,10 +187,7 @@ void TestCalibration::temperatureConstants()
 
 void TestCalibration::temperatureRefusals_data()
 {
-    QTest::addColumn<QString>("lowVoltage");
-    QTest::addColumn<QString>("highVoltage");
-    QTest::addColumn<QString>("lowResistance");
-    QTest::addColumn<QString>("highResistance");
+    AddReferenceColumns();
     QTest::addColumn<QString>("message");
     QTest::newRow("equal voltages") << "352" << "352" << "100.00" << "123.24" << DivisorMessage;
     QTest::newRow("falling voltages") << "2352" << "352" << "100.00" << "123.24" << DivisorMessage;
@@ -205,10 +212,7 @@ void TestCalibration::temperatureRefusals()
     QFETCH(QString, highResistance);
     QFETCH(QString, message);
     CalibrationRig rig;
-    rig.panel.values[12] = lowVoltage;
-    rig.panel.values[13] = highVoltage;
-    rig.panel.values[14] = lowResistance;
-    rig.panel.values[15] = highResistance;
+    rig.setReferencePoints(lowVoltage, highVoltage, lowResistance, highResistance);
     rig.snapshot();
     rig.calibration.cmdCal_Click();
     rig.verifyOnlyMessage(message);

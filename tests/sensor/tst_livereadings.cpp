@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString ClosedPortMessage = QStringLiteral("打开串口出错，请确定串口是否已被占用");
 const QString StationMessage = QStringLiteral("你输入的设备地址格式有误!");
 const QString FunctionMessage = QStringLiteral("你输入的功能码格式有误!");
 const QString CountMessage = QStringLiteral("你输入的数据长度格式有误!");

@@ -5,7 +5,6 @@
 
 namespace {
 
-const QString ClosedPortMessage = QStringLiteral("打开串口出错，请确定串口是否已被占用");
 const QString LetterMessage = QStringLiteral("你输入的值有误，请输入0-9的数据，不能含字母！");
 const QString ModeMessage = QStringLiteral("你输入的值有误，正确的值范围为0或1!");
 const QString WakeMessage = QStringLiteral("你输入的值有误，正确的值范围为6500!");
