@@ -3,7 +3,7 @@
 #include "exchange.h"
 #include "numberrules.h"
 #include "panel.h"
-#include "readrequest.h"
+#include "sensorrequests.h"
 
 #include <array>
 #include <cmath>

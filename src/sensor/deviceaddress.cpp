@@ -3,12 +3,12 @@
 #include "exchange.h"
 #include "numberrules.h"
 #include "panel.h"
+#include "sensorrequests.h"
 
 namespace {
 
 constexpr qint16 ChangeKind = 5;
 constexpr qint16 AddressKind = 6; // also the kind of a parameter store
-constexpr quint8 UniversalAddress = 250;
 
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "exchange.h"
 #include "numberrules.h"
 #include "panel.h"
-#include "readrequest.h"
+#include "sensorrequests.h"
 
 #include <optional>
 
@@ -11,7 +11,6 @@ namespace {
 
 constexpr qint16 StoreKind = 6;
 constexpr qint16 ReadBackKind = 9;
-constexpr quint8 UniversalAddress = 250;
 constexpr int RowCount = 11;
 constexpr int FirstRowBox = 3;
 constexpr int FirstItemBox = 6;

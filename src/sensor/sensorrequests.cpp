@@ -1,4 +1,4 @@
-#include "readrequest.h"
+#include "sensorrequests.h"
 
 #include "numberrules.h"
 #include "panel.h"
