@@ -1,0 +1,80 @@
+#include "deviceaddress.h"
+
+#include "exchange.h"
+#include "numberrules.h"
+#include "panel.h"
+#include "sensorrequests.h"
+
+namespace {
+
+constexpr qint16 ChangeKind = 5;
+constexpr qint16 AddressKind = 6; // also the kind of a parameter store
+
+} // namespace
+
+DeviceAddress::DeviceAddress(Exchange &exchange, Panel &panel)
+    : m_exchange(exchange)
+    , m_panel(panel)
+{
+    m_exchange.setDecoder(AddressKind, [this](const QByteArray &received) {
+        showAddress(ReplyAddress(received, 0));
+    });
+    // The changed address is the register value the sensor echoes, not its sender.
+    m_exchange.setDecoder(ChangeKind, [this](const QByteArray &received) {
+        showAddress(ReplyAddress(received, 3));
+    });
+}
+
+void DeviceAddress::cmdReadAdd_Click()
+{
+    m_exchange.SendDirect({UniversalAddress, 0x03, 0x00, 0x00, 0x00, 0x01}, AddressKind);
+}
+
+void DeviceAddress::cmdChangeID_Click()
+{
+    const QString presentText = m_panel.text(Box::txtSetID_0);
+    const QString newText = m_panel.text(Box::txtSetID_1);
+    if (const std::optional<QString> refusal = ChangeRefusal(presentText, newText)) {
+        m_panel.showMessage({*refusal, {}, false});
+        return;
+    }
+    m_exchange.SendDirect({RoundedDownByte(presentText), 0x06, 0x0B, 0x00, 0x00, RoundedDownByte(newText)},
+                          ChangeKind);
+}
+
+void DeviceAddress::showAddress(const std::optional<QString> &address)
+{
+    if (!address)
+        return;
+    m_panel.setText(Box::txtSetID_0, *address);
+    m_panel.setText(Box::txtStationID, *address);
+}
+
+std::optional<QString> ReplyAddress(const QByteArray &received, int index)
+{
+    if (index >= received.size())
+        return std::nullopt;
+    return QString::number(quint8(received.at(index)));
+}
+
+std::optional<QString> ChangeRefusal(const QString &presentText, const QString &newText)
+{
+    const std::optional<double> present = ReadNumber(presentText);
+    if (!present)
+        return QStringLiteral("你输入的原设备地址格式有误!");
+    const std::optional<double> next = ReadNumber(newText);
+    if (!next)
+        return QStringLiteral("你输入的目标设备地址格式有误!");
+    const double from = RoundDown(*present);
+    const double to = RoundDown(*next);
+    if (from == 0 || to == 0)
+        return QStringLiteral("请指定正确的设备地址，正确值范围为1-250");
+    if (to > 250)
+        return QStringLiteral("请指定正确的设备地址，正确值范围为1-250!");
+    // Passed by the checks above, yet fitting no address byte.
+    if (from < 0 || from > 255)
+        return QStringLiteral("请指定正确的原设备地址，正确值范围为1-255!");
+    if (to < 0)
+        return QStringLiteral("请指定正确的设备地址，正确值范围为1-250!");
+    return std::nullopt;
+}

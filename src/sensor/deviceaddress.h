@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class Exchange;
+class Panel;
+
+// Reads the address of the sensor on the line and gives it a new one. Its
+// decoders put the answering address into txtSetID(0) and txtStationID, also
+// for the replies to parameter stores, which come back under the same kind.
+class DeviceAddress
+{
+public:
+    DeviceAddress(Exchange &exchange, Panel &panel);
+
+    void cmdReadAdd_Click();
+    void cmdChangeID_Click();
+
+private:
+    void showAddress(const std::optional<QString> &address);
+
+    Exchange &m_exchange;
+    Panel &m_panel;
+};
+
+// The decimal text of the reply's byte at index, if it was received.
+std::optional<QString> ReplyAddress(const QByteArray &received, int index);
+
+// The message of the first check that refuses an address change.
+std::optional<QString> ChangeRefusal(const QString &presentText, const QString &newText);
