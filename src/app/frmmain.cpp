@@ -60,6 +60,10 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     , m_port(std::move(port))
     , m_messages([this](const Message &message) { ShowMessageBox(this, message); })
     , m_exchange(*m_port, *this)
+    , m_liveReadings(m_exchange, *this)
+    , m_deviceAddress(m_exchange, *this)
+    , m_parameters(m_exchange, *this)
+    , m_calibration(m_exchange, *this)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
@@ -235,10 +239,29 @@ void FrmMain::setOuterHeight(int twips)
 
 void FrmMain::wireControls()
 {
+    const auto onClick = [this](const char *button, auto handler) {
+        connect(control<QPushButton>(button), &QPushButton::clicked, this, handler);
+    };
     SerialLink *link = m_serialLink.get();
     connect(control<QComboBox>("Combo1"), &QComboBox::activated, this, [link] { link->Combo1_Click(); });
     connect(control<QComboBox>("Combo2"), &QComboBox::activated, this, [link] { link->Combo2_Click(); });
-    connect(control<QPushButton>("cmdCom"), &QPushButton::clicked, this, [link] { link->cmdCom_Click(); });
-    connect(control<QPushButton>("Command1"), &QPushButton::clicked, this, [link] { link->Command1_Click(); });
-    connect(control<QPushButton>("cmdOpenADJ"), &QPushButton::clicked, this, &FrmMain::cmdOpenADJ_Click);
+    onClick("cmdCom", [link] { link->cmdCom_Click(); });
+    onClick("Command1", [link] { link->Command1_Click(); });
+    onClick("cmdOpenADJ", [this] { cmdOpenADJ_Click(); });
+
+    onClick("comDoOnce", [this] { m_liveReadings.comDoOnce_Click(); });
+    onClick("cmdOneM", [this] { m_liveReadings.cmdOneM_Click(); });
+    onClick("cmdStopOnce", [this] { m_liveReadings.cmdStopOnce_Click(); });
+    onClick("Command2", [this] { m_liveReadings.Command2_Click(); });
+
+    onClick("cmdReadAdd", [this] { m_deviceAddress.cmdReadAdd_Click(); });
+    onClick("cmdChangeID", [this] { m_deviceAddress.cmdChangeID_Click(); });
+
+    for (int k = 0; k < int(cmdSet.size()); ++k)
+        connect(cmdSet[std::size_t(k)], &QPushButton::clicked, this, [this, k] { m_parameters.cmdSet_Click(k); });
+    onClick("Command3", [this] { m_parameters.Command3_Click(); });
+
+    for (int k = 0; k < int(cmdRead.size()); ++k)
+        connect(cmdRead[std::size_t(k)], &QPushButton::clicked, this, [this, k] { m_calibration.cmdRead_Click(k); });
+    onClick("cmdCal", [this] { m_calibration.cmdCal_Click(); });
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "calibration.h"
+#include "deviceaddress.h"
 #include "exchange.h"
+#include "livereadings.h"
 #include "messageseam.h"
 #include "panel.h"
+#include "parameters.h"
 #include "seriallink.h"
 
 #include <QWidget>
@@ -36,6 +40,7 @@ public:
 
     Exchange &exchange() { return m_exchange; }
     SerialLink &serialLink() { return *m_serialLink; }
+    LiveReadings &liveReadings() { return m_liveReadings; }
     SerialControl &port() { return *m_port; }
 
     // The lamp image now in front.
@@ -71,6 +76,11 @@ private:
     MessageSeam m_messages;
     Exchange m_exchange;
     std::unique_ptr<SerialLink> m_serialLink;
+    // After the exchange: their decoders, registered with it, point back at them.
+    LiveReadings m_liveReadings;
+    DeviceAddress m_deviceAddress;
+    Parameters m_parameters;
+    Calibration m_calibration;
 };
 
 // The title of boxes that give none of their own.

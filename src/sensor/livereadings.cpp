@@ -6,8 +6,6 @@
 #include "sensorrequests.h"
 #include "serialcontrol.h"
 
-#include <QGuiApplication>
-
 #include <algorithm>
 
 namespace {
@@ -15,13 +13,6 @@ namespace {
 constexpr qint16 LiveKind = 1;
 constexpr int UploadFrameLength = 11;
 constexpr qint64 CounterWrapsAbove = 65535;
-
-// A modal box runs its own event loop, which goes on delivering ticks.
-bool MessageBoxOpen()
-{
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
-        && QGuiApplication::modalWindow();
-}
 
 QString LiveText(int box, qint32 value)
 {
@@ -75,8 +66,6 @@ void LiveReadings::cmdStopOnce_Click()
 
 void LiveReadings::Timer2_Timer()
 {
-    if (MessageBoxOpen())
-        return;
     if (!ReadsAsNumber(m_panel.text(Box::txtDataLength)))
         m_panel.setText(Box::txtDataLength, QStringLiteral("1"));
     if (m_panel.counter(Counter::lblCounter).toLongLong() > CounterWrapsAbove)

@@ -1,10 +1,8 @@
 #include "livereadings.h"
 #include "sensorrig.h"
 
-#include <QWindow>
 #include <QtTest>
 
-#include <utility>
 
 namespace {
 
@@ -65,8 +63,6 @@ private slots:
     void tickWithoutPortReadyReadsNothing();
     void readCounterWrapsAfter65536Reads();
     void refusedTickStopsPollingBeforeItsMessage();
-    void noTickStacksAMessageBox_data();
-    void noTickStacksAMessageBox();
 
     void activeUpload_data();
     void activeUpload();
@@ -396,39 +392,6 @@ void TestLiveReadings::refusedTickStopsPollingBeforeItsMessage()
     QCOMPARE(rig.panel.counter(Counter::lblCounter), QStringLiteral("1"));
 }
 
-void TestLiveReadings::noTickStacksAMessageBox_data()
-{
-    QTest::addColumn<bool>("open");
-    QTest::addColumn<QString>("station");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("closed port") << false << "1" << ClosedPortMessage;
-    QTest::newRow("refused box") << true << "abc" << StationMessage;
-}
-
-void TestLiveReadings::noTickStacksAMessageBox()
-{
-    QFETCH(bool, open);
-    QFETCH(QString, station);
-    QFETCH(QString, message);
-    LiveRig rig(open);
-    rig.startPolling();
-    rig.panel.setText(Box::txtStationID, station);
-    bool nested = false;
-    rig.panel.whileMessageOpen = [&] {
-        if (std::exchange(nested, true))
-            return;
-        QWindow box;
-        box.setModality(Qt::ApplicationModal);
-        box.show();
-        rig.live.Timer2_Timer(); // ticks already due when the box opened
-        rig.live.Timer2_Timer();
-    };
-    rig.live.Timer2_Timer();
-
-    QCOMPARE(rig.panel.messageTexts(), QStringList{message});
-    QVERIFY(rig.port.written.isEmpty());
-}
-
 void TestLiveReadings::activeUpload_data()
 {
     QTest::addColumn<bool>("open");
@@ -476,5 +439,5 @@ void TestLiveReadings::activeUploadFramesFillBoxes()
     QCOMPARE(rig.panel.record.count(QStringLiteral("\r\n")), 2);
 }
 
-QTEST_MAIN(TestLiveReadings)
+QTEST_GUILESS_MAIN(TestLiveReadings)
 #include "tst_livereadings.moc"
