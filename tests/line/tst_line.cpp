@@ -1,0 +1,319 @@
+#include "frmmain.h"
+#include "qserialportcontrol.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The tool's real window and serial backend against kx4816n-sim on a
+// pseudo-terminal linked as COM1: what the boxes show is checked against the
+// frames the simulator logged.
+namespace {
+
+constexpr int Patience = 10000;
+
+struct Frame
+{
+    QString direction;
+    QByteArray bytes;
+};
+
+} // namespace
+
+class TestLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void singleRead();
+    void cyclicReading();
+    void activeUploadFrames();
+    void everyStoreReadsBack();
+    void workingParametersReadBackLive();
+    void addressReadAndChange();
+    void calibrationReads_data();
+    void calibrationReads();
+    void sensorVanishes();
+
+private:
+    void startSimulator(const QStringList &arguments = {});
+    void click(const QString &button);
+    void type(const QString &box, const QString &text);
+    QString values(int from, int to) const;
+    QList<Frame> logged() const;
+    Frame lastLogged(const QString &direction) const;
+    static QString Hex(const QByteArray &bytes);
+
+    QTemporaryDir m_runtime;
+    std::unique_ptr<QProcess> m_sim;
+    std::unique_ptr<FrmMain> m_window;
+    QStringList m_messages;
+};
+
+void TestLine::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    // The tool and the simulator meet at the COM1 link in this folder.
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+}
+
+void TestLine::init()
+{
+    startSimulator();
+    m_messages.clear();
+    m_window = std::make_unique<FrmMain>(std::make_unique<QSerialPortControl>());
+    m_window->setMessageShower([this](const Message &m) { m_messages << m.text; });
+    m_window->Form_Load();
+    QVERIFY(m_window->port().PortOpen());
+}
+
+void TestLine::cleanup()
+{
+    m_window.reset();
+    if (m_sim && m_sim->state() != QProcess::NotRunning) {
+        m_sim->terminate();
+        if (!m_sim->waitForFinished(Patience))
+            m_sim->kill();
+        m_sim->waitForFinished(Patience);
+    }
+    m_sim.reset();
+    QFile::remove(m_runtime.filePath(QStringLiteral("sim.log")));
+}
+
+void TestLine::startSimulator(const QStringList &arguments)
+{
+    m_sim = std::make_unique<QProcess>();
+    m_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_sim->start(QStringLiteral(SIM_BINARY),
+                 QStringList{QStringLiteral("--com"), QStringLiteral("1"), QStringLiteral("--upload-interval"),
+                             QStringLiteral("100"), QStringLiteral("--log"), m_runtime.filePath(QStringLiteral("sim.log"))}
+                     + arguments);
+    QVERIFY(m_sim->waitForStarted(Patience));
+    while (!m_sim->canReadLine())
+        QVERIFY(m_sim->waitForReadyRead(Patience));
+    QVERIFY(m_sim->readLine().contains("linked as COM1"));
+}
+
+void TestLine::click(const QString &button)
+{
+    QPushButton *found = m_window->findChild<QPushButton *>(button);
+    QVERIFY2(found, qPrintable(button));
+    found->click();
+}
+
+void TestLine::type(const QString &box, const QString &text)
+{
+    m_window->findChild<QLineEdit *>(box)->setText(text);
+}
+
+QString TestLine::values(int from, int to) const
+{
+    QStringList texts;
+    for (int i = from; i <= to; ++i)
+        texts << m_window->value(i);
+    return texts.join(QLatin1Char(' '));
+}
+
+QList<Frame> TestLine::logged() const
+{
+    QFile file(m_runtime.filePath(QStringLiteral("sim.log")));
+    QList<Frame> frames;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return frames;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).simplified().split(QLatin1Char(' '));
+        if (fields.size() < 3)
+            continue;
+        frames << Frame{fields.at(1), QByteArray::fromHex(fields.mid(2).join(QString()).toLatin1())};
+    }
+    return frames;
+}
+
+Frame TestLine::lastLogged(const QString &direction) const
+{
+    const QList<Frame> frames = logged();
+    for (auto frame = frames.crbegin(); frame != frames.crend(); ++frame) {
+        if (frame->direction == direction)
+            return *frame;
+    }
+    return {};
+}
+
+QString TestLine::Hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+void TestLine::singleRead()
+{
+    click(QStringLiteral("comDoOnce"));
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("01 03 00 00 00 06 C5 C8 "));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
+
+    QCOMPARE(Hex(lastLogged(QStringLiteral("IN")).bytes), QStringLiteral("01 03 00 00 00 06 C5 C8"));
+    const QByteArray reply = lastLogged(QStringLiteral("OUT")).bytes;
+    QCOMPARE(reply.size(), 17);
+    QCOMPARE(m_window->text(Box::txtState), QLatin1Char(' ') + Hex(reply));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d$")).match(m_window->value(0)).hasMatch());
+    QCOMPARE(m_window->value(0), QString::asprintf("%.2f", ((quint8(reply[3]) << 8) | quint8(reply[4])) / 100.0));
+    QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
+    QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("1"));
+    QCOMPARE(m_window->counter(Counter::lblErrCounter), QStringLiteral("1"));
+    QCOMPARE(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestLine::cyclicReading()
+{
+    type(QStringLiteral("txtTimerSet"), QStringLiteral("50"));
+    click(QStringLiteral("cmdOneM"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->counter(Counter::lblErrCounter).toInt() >= 5, Patience);
+    click(QStringLiteral("cmdStopOnce"));
+    QVERIFY(m_window->counter(Counter::lblCounter).toInt() >= 4);
+
+    int reads = 0;
+    for (const Frame &frame : logged())
+        reads += frame.direction == QLatin1String("IN") && Hex(frame.bytes) == QLatin1String("01 03 00 00 00 06 C5 C8");
+    QCOMPARE(reads, m_window->counter(Counter::lblCounter).toInt() - 1);
+    QCOMPARE(m_window->value(5), QStringLiteral("360"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestLine::activeUploadFrames()
+{
+    type(QStringLiteral("txtValue_3"), QStringLiteral("1"));
+    click(QStringLiteral("cmdSet_0"));
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("FA 06 0A 01 00 01 0F 99 "));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->text(Box::txtState).isEmpty(), Patience);
+
+    click(QStringLiteral("Command2"));
+    QCOMPARE(m_window->frontLamp(), Lamp::ImgYellow);
+    auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    QTRY_VERIFY_WITH_TIMEOUT(record->blockCount() > 3, Patience);
+    QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("0"));
+    QVERIFY(m_window->counter(Counter::lblErrCounter).toInt() >= 3);
+
+    const QByteArray frame = QByteArray::fromHex(m_window->text(Box::txtState).toLatin1());
+    QCOMPARE(frame.size(), 11);
+    QCOMPARE(Hex(frame.left(3)), QStringLiteral("01 03 06"));
+    QCOMPARE(m_window->value(2), QStringLiteral("1.00"));
+    QVERIFY(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
+                                           + m_window->value(1) + QStringLiteral(" 1.00\n")));
+
+    type(QStringLiteral("txtValue_3"), QStringLiteral("0"));
+    click(QStringLiteral("cmdSet_0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->text(Box::txtState).isEmpty(), Patience);
+}
+
+void TestLine::everyStoreReadsBack()
+{
+    const QStringList items{"300", "2500", "5", "9000", "11000", "9000", "400", "2400"};
+    for (int item = 0; item < items.size(); ++item) {
+        type(QStringLiteral("txtValue_%1").arg(6 + item), items.at(item));
+        click(QStringLiteral("cmdSet_%1").arg(3 + item));
+        const QString request = m_window->text(Box::txtCommand);
+        QCOMPARE(request.left(12), QStringLiteral("FA 06 0A %1 ").arg(4 + item, 2, 16, QLatin1Char('0')).toUpper());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->text(Box::txtState).isEmpty(), Patience);
+        QCOMPARE(m_window->text(Box::txtStationID), QStringLiteral("1")); // the sensor answers from its own address
+        type(QStringLiteral("txtValue_%1").arg(6 + item), QStringLiteral("-"));
+    }
+
+    click(QStringLiteral("Command3"));
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("01 03 00 06 00 08 A4 0D "));
+    QTRY_COMPARE_WITH_TIMEOUT(values(6, 13), items.join(QLatin1Char(' ')), Patience);
+    QCOMPARE(lastLogged(QStringLiteral("OUT")).bytes.size(), 21);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestLine::workingParametersReadBackLive()
+{
+    type(QStringLiteral("txtValue_4"), QStringLiteral("20"));
+    click(QStringLiteral("cmdSet_1"));
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("FA 06 0A 02 00 14 3E 56 "));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->text(Box::txtState).isEmpty(), Patience);
+    type(QStringLiteral("txtValue_5"), QStringLiteral("30"));
+    click(QStringLiteral("cmdSet_2"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->text(Box::txtState).isEmpty(), Patience);
+    QCOMPARE(Hex(lastLogged(QStringLiteral("OUT")).bytes).left(17), QStringLiteral("01 06 0A 03 00 1E"));
+
+    type(QStringLiteral("txtValue_4"), QString());
+    type(QStringLiteral("txtValue_5"), QString());
+    click(QStringLiteral("comDoOnce"));
+    QTRY_COMPARE_WITH_TIMEOUT(values(3, 5), QStringLiteral("0 20 30"), Patience);
+}
+
+void TestLine::addressReadAndChange()
+{
+    type(QStringLiteral("txtStationID"), QStringLiteral("9"));
+    click(QStringLiteral("cmdReadAdd"));
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("FA 03 00 00 00 01 91 81 "));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("1"), Patience);
+    QCOMPARE(m_window->text(Box::txtSetID_0), QStringLiteral("1"));
+
+    type(QStringLiteral("txtSetID_1"), QStringLiteral("7"));
+    click(QStringLiteral("cmdChangeID"));
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("01 06 0B 00 00 07 CA 2C "));
+    // The change is answered with the standard echo, whose fourth byte the boxes take.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("0"), Patience);
+    QCOMPARE(Hex(lastLogged(QStringLiteral("OUT")).bytes).left(17), QStringLiteral("01 06 0B 00 00 07"));
+
+    click(QStringLiteral("cmdReadAdd"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("7"), Patience);
+    click(QStringLiteral("comDoOnce"));
+    QCOMPARE(m_window->text(Box::txtCommand).left(6), QStringLiteral("07 03 "));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->value(5), QStringLiteral("360"), Patience);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestLine::calibrationReads_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("item 1") << 0 << 6 << "01 03 00 0E 00 01 E5 C9 ";
+    QTest::newRow("item 2") << 1 << 7 << "01 03 00 0E 00 01 E5 C9 ";
+    QTest::newRow("item 7") << 2 << 12 << "01 03 00 0F 00 01 B4 09 ";
+    QTest::newRow("item 8") << 3 << 13 << "01 03 00 0F 00 01 B4 09 ";
+}
+
+void TestLine::calibrationReads()
+{
+    QFETCH(int, button);
+    QFETCH(int, box);
+    QFETCH(QString, request);
+    m_window->setValue(box, QStringLiteral("-"));
+    click(QStringLiteral("cmdRead_%1").arg(button));
+    QCOMPARE(m_window->text(Box::txtCommand), request);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->value(box) != QLatin1String("-"), Patience);
+    const QByteArray reply = lastLogged(QStringLiteral("OUT")).bytes;
+    QCOMPARE(reply.size(), 7);
+    QCOMPARE(m_window->value(box), QString::number((quint8(reply[3]) << 8) | quint8(reply[4])));
+}
+
+void TestLine::sensorVanishes()
+{
+    m_sim->kill();
+    QVERIFY(m_sim->waitForFinished(Patience));
+    // One event for the dead line, however often the device reports it.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->counter(Counter::lblErrCounter), QStringLiteral("1"), Patience);
+    QVERIFY(!m_window->port().PortOpen());
+
+    click(QStringLiteral("comDoOnce"));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("打开串口出错，请确定串口是否已被占用")});
+    QCOMPARE(m_window->frontLamp(), Lamp::imgNotConnected);
+    QVERIFY(!m_window->exchange().PortReady());
+}
+
+QTEST_MAIN(TestLine)
+#include "tst_line.moc"
