@@ -68,8 +68,13 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
     setWindowIcon(WindowIcon());
+    // A fixed light look: grey ground, black text, whatever the desktop's theme.
     QPalette grey = palette();
     grey.setColor(QPalette::Window, Grey);
+    grey.setColor(QPalette::Button, Grey);
+    grey.setColor(QPalette::Base, Qt::white);
+    for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        grey.setColor(text, Qt::black);
     setPalette(grey);
     setAutoFillBackground(true);
     setFont(FormLayout::FormFont());
@@ -171,6 +176,7 @@ void FrmMain::appendRecord(const QString &text)
     const bool following = scroll->value() == scroll->maximum();
     QTextCursor end(record->document());
     end.movePosition(QTextCursor::End);
+    // The document holds lines, not line ends: each CR LF becomes one line break.
     QString lines = text;
     end.insertText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (following)

@@ -3,6 +3,7 @@
 #include "serialcontrol.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -28,9 +29,10 @@ void Exchange::SendChecked(const RequestBytes &bytes, qint16 kind)
     m_commandHex.clear();
     m_panel.setText(Box::txtState, QString());
     if (!m_port.PortOpen()) {
+        // Cleared before the box opens: ticks delivered inside its event loop must not read again.
+        m_portReady = false;
         m_panel.showMessage({QStringLiteral("打开串口出错，请确定串口是否已被占用"), {}, false});
         m_panel.bringToFront(Lamp::imgNotConnected);
-        m_portReady = false;
         return;
     }
     m_panel.bringToFront(Lamp::ImgYellow);
@@ -94,11 +96,11 @@ void Exchange::MSComm1_OnComm()
 
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
 {
-    // The locale's long time form may carry a time zone; the record does not.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
+    // The locale's long time form may carry a time zone, some in brackets; the record does not.
+    static const QRegularExpression zone(QStringLiteral(R"(\s*\(?t+\)?)"));
+    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), timeFormat.trimmed());
+        + locale.toString(when.time(), timeFormat);
 }
 
 QString UploadRecordLine(const QString &timeStamp, const QString &moisture,

@@ -44,6 +44,7 @@ private slots:
     void bytesBeforeAnyRequest();
     void decoderByKind();
     void recordLinesAppend();
+    void timeStampHasSecondsAndNoZone();
     void receiveCountStopsAtMaximum();
     void lateBytesDecodedUnderNewerKind();
     void unpluggedPortReportedAtNextRequest();
@@ -199,6 +200,19 @@ void TestExchange::recordLinesAppend()
     const QString stamp = RecordTimeStamp(QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)), QLocale::system());
     const QString line = stamp + QStringLiteral(" 33.33 3.10 1.00\r\n");
     QCOMPARE(rig.panel.record, line + line);
+}
+
+void TestExchange::timeStampHasSecondsAndNoZone()
+{
+    const QDateTime when(QDate(2026, 12, 31), QTime(5, 6, 7));
+    QCOMPARE(RecordTimeStamp(when, QLocale(QLocale::Chinese, QLocale::China)), QStringLiteral("2026/12/31 05:06:07"));
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale &locale : locales) {
+        const QString stamp = RecordTimeStamp(when, locale);
+        QVERIFY2(!stamp.contains(QLatin1String("()")) && stamp == stamp.trimmed(), qPrintable(locale.name() + stamp));
+        QVERIFY2(stamp != RecordTimeStamp(when.addSecs(1), locale), qPrintable(locale.name() + stamp));
+    }
 }
 
 void TestExchange::receiveCountStopsAtMaximum()

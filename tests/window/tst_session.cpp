@@ -147,6 +147,7 @@ void TestSession::pollingNeverStacksAMessageBox()
     s.window.liveReadings().Timer2_Timer();
     QCOMPARE(shown, 1);
     QVERIFY(s.port->written.isEmpty());
+    QCOMPARE(s.window.counter(Counter::lblCounter), QString::number(portOpen ? 1 : 2)); // the nested ticks read nothing
 }
 
 QTEST_MAIN(TestSession)
