@@ -3,6 +3,7 @@
 #include "qserialportcontrol.h"
 
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -31,11 +32,15 @@ private slots:
     void cleanup();
     void readShowsPymodbusReply_data();
     void readShowsPymodbusReply();
+    void storeIsEchoedAndLandsInPymodbusStore_data();
+    void storeIsEchoedAndLandsInPymodbusStore();
+    void addressReadTakesTheAnsweringUnit();
 
 private:
     bool Start(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
                QProcess::ProcessChannel channel, const QByteArray &marker);
     void click(const QString &button);
+    void type(const QString &box, const QString &text);
     void blankValues(int from, int count);
     QString values(int from, int count) const;
 
@@ -60,6 +65,13 @@ void Stop(std::unique_ptr<QProcess> &process)
             process->waitForFinished(Timeout);
         }
     }
+}
+
+// A reply cut by a receive threshold below its length: at least `least`
+// bytes, and nothing that pymodbus did not send.
+bool IsCutFrom(const QString &shown, const QString &reply, int least)
+{
+    return shown.size() >= 3 * least && reply.startsWith(shown);
 }
 
 } // namespace
@@ -140,6 +152,13 @@ void TestPymodbusSlave::click(const QString &button)
     control->click();
 }
 
+void TestPymodbusSlave::type(const QString &box, const QString &text)
+{
+    QLineEdit *control = m_window->findChild<QLineEdit *>(box);
+    QVERIFY2(control, qPrintable(box));
+    control->setText(text);
+}
+
 // Boxes whose defaults equal pymodbus's registers must not pass unread.
 void TestPymodbusSlave::blankValues(int from, int count)
 {
@@ -190,6 +209,67 @@ void TestPymodbusSlave::readShowsPymodbusReply()
     QCOMPARE(values(firstBox, count), decoded);
     QCOMPARE(m_window->frontLamp(), Lamp::imgConnected);
     QCOMPARE(m_window->counter(Counter::lblErrCounter), QStringLiteral("1"));
+}
+
+void TestPymodbusSlave::storeIsEchoedAndLandsInPymodbusStore_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("readBack");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("wake time 20") << 1 << "20" << "FA 06 0A 02 00 14 3E 56" << "comDoOnce" << "20";
+    QTest::newRow("sleep time 720") << 2 << "720" << "FA 06 0A 03 02 D0 6F 65" << "comDoOnce" << "720";
+    QTest::newRow("item 1 300") << 3 << "300" << "FA 06 0A 04 01 2C DE 15" << "Command3" << "300";
+    QTest::newRow("item 6 -5, two's complement") << 8 << "-5" << "FA 06 0A 09 FF FB 4F E8" << "Command3"
+                                                 << "65531";
+}
+
+// The receive threshold of a store is 6 for an 8-byte echo, so only the
+// first six bytes are sure to be shown.
+void TestPymodbusSlave::storeIsEchoedAndLandsInPymodbusStore()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, request);
+    QFETCH(QString, readBack);
+    QFETCH(QString, shown);
+    const QString box = QStringLiteral("txtValue_%1").arg(row + 3);
+
+    type(box, typed);
+    click(QStringLiteral("cmdSet_%1").arg(row));
+    QCOMPARE(m_window->text(Box::txtCommand), request + QLatin1Char(' '));
+    // pymodbus answers from the unit it was asked; the sensor answers from its own.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("250"), Timeout);
+    QCOMPARE(m_window->text(Box::txtSetID_0), QStringLiteral("250"));
+    const QString echo = m_window->text(Box::txtState);
+    QVERIFY2(IsCutFrom(echo, QLatin1Char(' ') + request, 6), qPrintable(echo));
+
+    blankValues(row + 3, 1);
+    click(readBack);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->value(row + 3), shown, Timeout);
+    QCOMPARE(m_window->text(Box::txtCommand).left(6), QStringLiteral("FA 03 "));
+    QCOMPARE(m_window->counter(Counter::lblErrCounter), QStringLiteral("2"));
+}
+
+// Threshold 6 for a 7-byte reply: the seventh byte may or may not be read along.
+void TestPymodbusSlave::addressReadTakesTheAnsweringUnit()
+{
+    const QString reply = QStringLiteral(" FA 03 02 0D 05 99 03");
+    click(QStringLiteral("cmdReadAdd"));
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("FA 03 00 00 00 01 91 81 "));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("250"), Timeout);
+    QCOMPARE(m_window->text(Box::txtSetID_0), QStringLiteral("250"));
+    const QString shown = m_window->text(Box::txtState);
+    QVERIFY2(IsCutFrom(shown, reply, 6), qPrintable(shown));
+    QCOMPARE(m_window->frontLamp(), Lamp::imgConnected);
+
+    // A seventh byte left behind must not lead the next reply.
+    click(QStringLiteral("comDoOnce"));
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("FA 03 00 00 00 06 D0 43 "));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtState),
+                              QStringLiteral(" FA 03 0C 0D 05 0C 1C 03 E8 00 00 00 0A 01 68 84 B4"), Timeout);
 }
 
 QTEST_MAIN(TestPymodbusSlave)
