@@ -225,6 +225,9 @@ void TestLine::everyStoreReadsBack()
         const QString request = m_window->text(Box::txtCommand);
         QCOMPARE(request.left(12), QStringLiteral("FA 06 0A %1 ").arg(4 + item, 2, 16, QLatin1Char('0')).toUpper());
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->text(Box::txtState).isEmpty(), Patience);
+        QCOMPARE(Hex(lastLogged(QStringLiteral("IN")).bytes) + QLatin1Char(' '), request);
+        // The echo, sent from the sensor's own address.
+        QCOMPARE(Hex(lastLogged(QStringLiteral("OUT")).bytes).mid(0, 17), QStringLiteral("01 ") + request.mid(3, 14));
         QCOMPARE(m_window->text(Box::txtStationID), QStringLiteral("1")); // the sensor answers from its own address
         type(QStringLiteral("txtValue_%1").arg(6 + item), QStringLiteral("-"));
     }
