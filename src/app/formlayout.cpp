@@ -282,7 +282,6 @@ QWidget *Create(const Control &c, QWidget *parent)
     case Kind::Lamp: {
         auto *image = new QLabel(parent);
         image->setPixmap(LampPixmap(QString::fromLatin1(c.name)));
-        image->setScaledContents(false);
         image->setToolTip(QStringLiteral("数据采集通讯状态指示"));
         return image;
     }
