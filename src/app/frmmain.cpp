@@ -88,6 +88,11 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
         cmdRead[std::size_t(i)] = findChild<QPushButton *>(IndexedName("cmdRead", i));
     for (int i = 0; i < int(txtSetID.size()); ++i)
         txtSetID[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtSetID", i));
+    for (std::size_t b = 0; b < m_boxes.size(); ++b)
+        m_boxes[b] = control<QWidget>(BoxName(Box(b)));
+    m_counters = {control<QLabel>("lblCounter"), control<QLabel>("lblErrCounter")};
+    m_lamps = {control<QLabel>("imgNotConnected"), control<QLabel>("ImgYellow"), control<QLabel>("imgConnected")};
+    m_txtUp = control<QPlainTextEdit>("txtUp");
 
     m_serialLink = std::make_unique<SerialLink>(*m_port, m_exchange, *this, control<QComboBox>("Combo1"),
                                                 control<QComboBox>("Combo2"));
@@ -171,10 +176,9 @@ void FrmMain::setValueBlack(int index)
 
 void FrmMain::appendRecord(const QString &text)
 {
-    auto *record = control<QPlainTextEdit>("txtUp");
-    QScrollBar *scroll = record->verticalScrollBar();
+    QScrollBar *scroll = m_txtUp->verticalScrollBar();
     const bool following = scroll->value() == scroll->maximum();
-    QTextCursor end(record->document());
+    QTextCursor end(m_txtUp->document());
     end.movePosition(QTextCursor::End);
     // The document holds lines, not line ends: each CR LF becomes one line break.
     QString lines = text;
@@ -185,7 +189,7 @@ void FrmMain::appendRecord(const QString &text)
 
 void FrmMain::clearRecord()
 {
-    control<QPlainTextEdit>("txtUp")->clear();
+    m_txtUp->clear();
 }
 
 QString FrmMain::counter(Counter c) const
@@ -218,22 +222,17 @@ T *FrmMain::control(const char *name) const
 
 QWidget *FrmMain::box(Box b) const
 {
-    return control<QWidget>(BoxName(b));
+    return m_boxes.at(std::size_t(b));
 }
 
 QLabel *FrmMain::counterLabel(Counter c) const
 {
-    return control<QLabel>(c == Counter::lblCounter ? "lblCounter" : "lblErrCounter");
+    return m_counters.at(std::size_t(c));
 }
 
 QLabel *FrmMain::lampImage(Lamp lamp) const
 {
-    switch (lamp) {
-    case Lamp::ImgYellow: return control<QLabel>("ImgYellow");
-    case Lamp::imgConnected: return control<QLabel>("imgConnected");
-    case Lamp::imgNotConnected: break;
-    }
-    return control<QLabel>("imgNotConnected");
+    return m_lamps.at(std::size_t(lamp));
 }
 
 void FrmMain::setOuterHeight(int twips)

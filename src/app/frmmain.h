@@ -72,6 +72,12 @@ private:
     void setOuterHeight(int twips);
     void wireControls();
 
+    // Looked up once: the receive path writes them at every event.
+    std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};
+    std::array<QLabel *, 2> m_counters{};
+    std::array<QLabel *, 3> m_lamps{};
+    QPlainTextEdit *m_txtUp = nullptr;
+
     std::unique_ptr<SerialControl> m_port;
     MessageSeam m_messages;
     Exchange m_exchange;
