@@ -25,6 +25,8 @@ public:
     // 0: no pacing. Negative: pace at whatever rate the tool set on the line.
     void SetPaceBaud(int baud);
     void Send(const QByteArray &bytes);
+    // The baud rate the tool set on its side of the line.
+    int ToolBaud() const;
 
 signals:
     void Received(const QByteArray &bytes);

@@ -56,6 +56,9 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
                                   QStringLiteral("Pace reply bytes at the baud rate the tool set on the line."));
     const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Pace reply bytes at this baud rate."),
                                   QStringLiteral("rate"));
+    const QCommandLineOption ownBaud(QStringLiteral("own-baud"), QStringLiteral(
+        "Listen at this baud rate only: answer nothing while the tool has set the line to another."),
+                                     QStringLiteral("rate"));
     const QCommandLineOption sleep(QStringLiteral("sleep"), QStringLiteral(
         "Model sleeping: awake for the wake time, then asleep for ten times the sleep time "
         "(seconds); silent while asleep."));
@@ -70,7 +73,7 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral(
         "Misbehave on every reply: none, bad-crc, no-answer or exception (code 04)."),
                                    QStringLiteral("kind"), QStringLiteral("none"));
-    parser.addOptions({com, noLink, address, mode, pace, baud, sleep, clock, upload, log, fault});
+    parser.addOptions({com, noLink, address, mode, pace, baud, ownBaud, sleep, clock, upload, log, fault});
     parser.process(arguments);
 
     int addressValue = 0;
@@ -88,6 +91,7 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         {mode, 0, 1, &modeValue},
         {upload, 10, 3600000, &options->uploadIntervalMs},
         {baud, 300, 921600, &options->paceBaud},
+        {ownBaud, 300, 921600, &options->ownBaud},
     };
     for (const IntOption &i : ints) {
         const bool given = parser.isSet(i.option) || !i.option.defaultValues().isEmpty();

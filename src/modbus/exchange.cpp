@@ -89,9 +89,12 @@ void Exchange::MSComm1_OnComm()
     const auto decoder = m_decoders.constFind(m_requestKind);
     if (decoder != m_decoders.constEnd())
         (*decoder)(received);
-    m_panel.appendRecord(UploadRecordLine(RecordTimeStamp(m_clock(), QLocale::system()),
-                                          m_panel.value(0), m_panel.value(1), m_panel.value(2)));
+    const QDateTime when = m_clock();
+    ReceivedFrame frame{when, received, m_requestKind, true, {}, m_panel.value(0), m_panel.value(1), m_panel.value(2)};
+    m_panel.appendRecord(UploadRecordLine(RecordTimeStamp(when, QLocale::system()),
+                                          frame.moisture, frame.voltage, frame.range));
     m_panel.bringToFront(Lamp::imgConnected);
+    emit frameReceived(frame);
 }
 
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)

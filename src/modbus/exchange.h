@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel.h"
+#include "receivedframe.h"
 #include "requestframe.h"
 
 #include <QDateTime>
@@ -49,6 +50,10 @@ public:
 
     // The receive handler, connected to the serial control's OnComm.
     void MSComm1_OnComm();
+
+signals:
+    // After each received frame's record line; the log file and the chart listen.
+    void frameReceived(const ReceivedFrame &frame);
 
 private:
     SerialControl &m_port;
