@@ -64,6 +64,8 @@ QByteArray SlaveEngine::Handle(const QByteArray &request)
     const quint8 answering = m_address;
     if (m_fault == Fault::Exception)
         return Framed(answering, ExceptionPdu(quint8(request.at(1)), DeviceFailure));
+    if (m_exceptionRegisters.contains(Word(request, 2)))
+        return Framed(answering, ExceptionPdu(quint8(request.at(1)), IllegalDataAddress));
     const QByteArray pdu = Answer(request);
     return Framed(answering, pdu);
 }
@@ -86,6 +88,11 @@ void SlaveEngine::SetSleeping(bool on)
 void SlaveEngine::SetFault(Fault fault)
 {
     m_fault = fault;
+}
+
+void SlaveEngine::SetExceptionRegisters(const QList<int> &registers)
+{
+    m_exceptionRegisters = registers;
 }
 
 quint8 SlaveEngine::Address() const

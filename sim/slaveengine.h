@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 #include <array>
@@ -29,6 +30,8 @@ public:
     // Off: always awake. On: awake for the wake time, then asleep for ten times the sleep time.
     void SetSleeping(bool on);
     void SetFault(Fault fault);
+    // Requests whose first register (bytes 2 and 3) is listed get exception 02.
+    void SetExceptionRegisters(const QList<int> &registers);
 
     quint8 Address() const;
     quint16 Mode() const;
@@ -50,4 +53,5 @@ private:
     qint64 m_clockMs = 0;
     bool m_sleeping = false;
     Fault m_fault = Fault::None;
+    QList<int> m_exceptionRegisters;
 };

@@ -6,6 +6,7 @@
 #include "readingskeeper.h"
 #include "uploadrecord.h"
 #include "serialcontrol.h"
+#include "version.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -294,7 +295,7 @@ void FrmMain::wireMenu()
     connect(m_menu->about(), &QAction::triggered, this, [this] {
         showMessage({QStringLiteral("带休眠功能KX4816N系列传感器工具软件\n版本 %1\n\n"
                                     "自由软件，依 GNU 通用公共许可证第 3 版或更新版本发布。")
-                         .arg(QStringLiteral(KX4816N_TOOL_VERSION)),
+                         .arg(QStringLiteral(KX4816N_VERSION)),
                      QStringLiteral("关于"), false});
     });
 }

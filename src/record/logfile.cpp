@@ -3,11 +3,9 @@
 #include "logline.h"
 #include "receivedframe.h"
 
-#include <QtGlobal>
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -15,45 +13,46 @@
 
 // Forces what was written to a descriptor onto the disk, off the caller's
 // thread: one fdatasync covers every line written before it started.
-class DiskSync
+class DiskSync : public QThread
 {
 public:
     explicit DiskSync(int descriptor)
         : m_descriptor(descriptor)
-        , m_thread([this] { run(); })
     {
+        start();
     }
 
     ~DiskSync()
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            const QMutexLocker lock(&m_mutex);
             m_stopping = true;
         }
-        m_wake.notify_one();
-        m_thread.join();
+        m_wake.wakeOne();
+        wait();
     }
 
     void written()
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            const QMutexLocker lock(&m_mutex);
             m_dirty = true;
         }
-        m_wake.notify_one();
+        m_wake.wakeOne();
     }
 
 private:
-    void run()
+    void run() override
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        QMutexLocker lock(&m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_dirty || m_stopping; });
+            while (!m_dirty && !m_stopping)
+                m_wake.wait(&m_mutex);
             const bool last = m_stopping;
             m_dirty = false;
             lock.unlock();
             syncToDisk();
-            lock.lock();
+            lock.relock();
             if (last)
                 return;
         }
@@ -68,11 +67,10 @@ private:
     }
 
     const int m_descriptor;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
+    QMutex m_mutex;
+    QWaitCondition m_wake;
     bool m_dirty = false;
     bool m_stopping = false;
-    std::thread m_thread;
 };
 
 LogFile::LogFile() = default;

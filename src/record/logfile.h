@@ -9,9 +9,9 @@ struct ReceivedFrame;
 class DiskSync;
 
 // The log of every received frame. Each line goes to the operating system
-// before write() returns, so a killed process loses nothing; a helper thread
-// then forces it to the disk (coalescing, so a slow disk never holds up the
-// caller), so a power cut loses at most the lines of the last few
+// before write() returns, so a killed process loses nothing; on POSIX systems
+// a helper thread then forces it to the disk (coalescing, so a slow disk never
+// holds up the caller), so a power cut loses at most the lines of the last few
 // milliseconds. Files are only ever appended to.
 class LogFile
 {

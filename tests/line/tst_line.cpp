@@ -268,12 +268,12 @@ void TestLine::addressReadAndChange()
     type(QStringLiteral("txtSetID_1"), QStringLiteral("7"));
     click(QStringLiteral("cmdChangeID"));
     QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("01 06 0B 00 00 07 CA 2C "));
-    // The change is answered with the standard echo, whose fourth byte the boxes take.
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("0"), Patience);
+    // The change is answered with the standard echo, whose new address the boxes take.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("7"), Patience);
+    QCOMPARE(m_window->text(Box::txtSetID_0), QStringLiteral("7"));
     QCOMPARE(Hex(lastLogged(QStringLiteral("OUT")).bytes).left(17), QStringLiteral("01 06 0B 00 00 07"));
 
-    click(QStringLiteral("cmdReadAdd"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("7"), Patience);
+    // Without "读地址" in between, the next read goes to the new address.
     click(QStringLiteral("comDoOnce"));
     QCOMPARE(m_window->text(Box::txtCommand).left(6), QStringLiteral("07 03 "));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->value(5), QStringLiteral("360"), Patience);

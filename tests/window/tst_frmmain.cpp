@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "mainmenu.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +45,12 @@ QStringList Items(const QComboBox *combo)
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     return items;
+}
+
+// What a screen reader hears, which a widget's own property may not say.
+QString AccessibleName(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
 }
 
 } // namespace
@@ -253,9 +260,9 @@ void TestFrmMain::everyBoxAndButtonHasAnAccessibleName()
             continue; // a list's own edit field
         if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPushButton *>(widget)
             || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QComboBox *>(widget))
-            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+            QVERIFY2(!AccessibleName(widget).isEmpty(), qPrintable(widget->objectName()));
     }
-    QCOMPARE(rig.find("txtStationID")->accessibleName(), QStringLiteral("设备地址"));
+    QCOMPARE(AccessibleName(rig.find("txtStationID")), QStringLiteral("设备地址"));
 }
 
 void TestFrmMain::startUpSequence()
@@ -458,7 +465,7 @@ void TestFrmMain::lampOrder()
         rig.window.bringToFront(lamp);
         QCOMPARE(rig.window.frontLamp(), lamp);
     }
-    QCOMPARE(rig.find("imgConnected")->toolTip(), QStringLiteral("数据采集通讯状态指示"));
+    QCOMPARE(rig.find("imgConnected")->toolTip(), QStringLiteral("数据采集通讯状态指示：已连接"));
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -76,7 +76,7 @@ void TestSession::wholeSession()
     QCOMPARE(timer.interval(), 50);
     for (int tick = 0; tick < 3; ++tick) {
         s.window.liveReadings().Timer2_Timer();
-        s.port->receive(QByteArray::fromHex("01030C0D060C1C03E80001000A0168023700"));
+        s.port->receive(QByteArray::fromHex("01030C0D060C1C03E80001000A01680D7300"));
     }
     QCOMPARE(s.port->written.size(), 4);
     QCOMPARE(s.window.value(0), QStringLiteral("33.34"));
