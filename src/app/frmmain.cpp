@@ -2,11 +2,15 @@
 
 #include "formlayout.h"
 #include "lamps.h"
+#include "mainmenu.h"
 #include "serialcontrol.h"
+#include "version.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,7 +59,7 @@ QString ApplicationTitle()
 }
 
 FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_port(std::move(port))
     , m_messages([this](const Message &message) { ShowMessageBox(this, message); })
@@ -79,7 +83,11 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     setAutoFillBackground(true);
     setFont(FormLayout::FormFont());
 
-    FormLayout::Build(this);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("frmMainClient"));
+    FormLayout::Build(m_client);
+    setCentralWidget(m_client);
+    m_menu = new MainMenu(menuBar());
     for (int i = 0; i < int(txtValue.size()); ++i)
         txtValue[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtValue", i));
     for (int i = 0; i < int(cmdSet.size()); ++i)
@@ -97,8 +105,10 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     m_serialLink = std::make_unique<SerialLink>(*m_port, m_exchange, *this, control<QComboBox>("Combo1"),
                                                 control<QComboBox>("Combo2"));
     wireControls();
+    wireMenu();
 
-    resize(FormLayout::Pixels(FormLayout::ClientWidthTwips), FormLayout::Pixels(FormLayout::ClientHeightTwips));
+    const int clientWidth = FormLayout::Pixels(FormLayout::ClientWidthTwips);
+    resize(clientWidth, FormLayout::Pixels(FormLayout::ClientHeightTwips) + menuBarHeight(clientWidth));
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -237,9 +247,17 @@ QLabel *FrmMain::lampImage(Lamp lamp) const
 
 void FrmMain::setOuterHeight(int twips)
 {
-    // The height given is the frame's; the window system's decoration is not ours to size.
+    // The height given is the frame's without a menu bar; the bar comes on top of it,
+    // and the window system's decoration is not ours to size.
     const int decoration = frameGeometry().height() - geometry().height();
-    resize(width(), FormLayout::Pixels(twips) - decoration);
+    resize(width(), FormLayout::Pixels(twips) + menuBarHeight(width()) - decoration);
+}
+
+int FrmMain::menuBarHeight(int windowWidth) const
+{
+    // Before the first layout pass the bar has no height yet; ask what it will take.
+    const QMenuBar *bar = menuBar();
+    return bar->hasHeightForWidth() ? bar->heightForWidth(windowWidth) : bar->sizeHint().height();
 }
 
 void FrmMain::wireControls()
@@ -269,4 +287,15 @@ void FrmMain::wireControls()
     for (int k = 0; k < int(cmdRead.size()); ++k)
         connect(cmdRead[std::size_t(k)], &QPushButton::clicked, this, [this, k] { m_calibration.cmdRead_Click(k); });
     onClick("cmdCal", [this] { m_calibration.cmdCal_Click(); });
+}
+
+void FrmMain::wireMenu()
+{
+    connect(m_menu->quit(), &QAction::triggered, this, &QWidget::close);
+    connect(m_menu->about(), &QAction::triggered, this, [this] {
+        showMessage({QStringLiteral("带休眠功能KX4816N系列传感器工具软件\n版本 %1\n\n"
+                                    "自由软件，依 GNU 通用公共许可证第 3 版或更新版本发布。")
+                         .arg(QStringLiteral(KX4816N_VERSION)),
+                     QStringLiteral("关于"), false});
+    });
 }

@@ -9,7 +9,7 @@
 #include "parameters.h"
 #include "seriallink.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <array>
 #include <memory>
@@ -17,13 +17,15 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class MainMenu;
 class QPlainTextEdit;
 class QPushButton;
 class SerialControl;
 
-// The one window: the fixed form, the handlers' view of it, and the wiring
-// of every control's event to its handler.
-class FrmMain : public QWidget, public Panel
+// The one window: the fixed form as its central widget (the client area, below
+// the menu bar), the handlers' view of it, and the wiring of every control's
+// event to its handler.
+class FrmMain : public QMainWindow, public Panel
 {
     Q_OBJECT
 
@@ -42,6 +44,9 @@ public:
     SerialLink &serialLink() { return *m_serialLink; }
     LiveReadings &liveReadings() { return m_liveReadings; }
     SerialControl &port() { return *m_port; }
+    MainMenu &mainMenu() { return *m_menu; }
+    // The central widget holding the fixed form; controls' places are in its coordinates.
+    QWidget *client() const { return m_client; }
 
     // The lamp image now in front.
     Lamp frontLamp() const;
@@ -70,13 +75,17 @@ private:
     QLabel *counterLabel(Counter counter) const;
     QLabel *lampImage(Lamp lamp) const;
     void setOuterHeight(int twips);
+    int menuBarHeight(int windowWidth) const;
     void wireControls();
+    void wireMenu();
 
     // Looked up once: the receive path writes them at every event.
     std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};
     std::array<QLabel *, 2> m_counters{};
     std::array<QLabel *, 3> m_lamps{};
     QPlainTextEdit *m_txtUp = nullptr;
+    QWidget *m_client = nullptr;
+    MainMenu *m_menu = nullptr;
 
     std::unique_ptr<SerialControl> m_port;
     MessageSeam m_messages;
