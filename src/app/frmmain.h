@@ -17,6 +17,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class FinderDialog;
 class MainMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -48,6 +49,9 @@ public:
     // The central widget holding the fixed form; controls' places are in its coordinates.
     QWidget *client() const { return m_client; }
 
+    // 查找传感器…: opens the finder, non-modal, and starts a search.
+    FinderDialog &showFinder();
+
     // The lamp image now in front.
     Lamp frontLamp() const;
 
@@ -78,6 +82,7 @@ private:
     int menuBarHeight(int windowWidth) const;
     void wireControls();
     void wireMenu();
+    void wireFinder();
 
     // Looked up once: the receive path writes them at every event.
     std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};
@@ -96,6 +101,8 @@ private:
     DeviceAddress m_deviceAddress;
     Parameters m_parameters;
     Calibration m_calibration;
+    // Last: it gives the port back to the exchange when it goes, before they go.
+    std::unique_ptr<FinderDialog> m_finder;
 };
 
 // The title of boxes that give none of their own.

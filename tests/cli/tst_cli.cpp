@@ -1,4 +1,5 @@
 #include "portfolder.h"
+#include "stopprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -92,12 +93,8 @@ void TestCli::cleanup()
 
 void TestCli::stop(std::unique_ptr<QProcess> &process)
 {
-    if (process && process->state() != QProcess::NotRunning) {
-        process->terminate();
-        if (!process->waitForFinished(Patience))
-            process->kill();
-        process->waitForFinished(Patience);
-    }
+    if (process)
+        StopProcess(*process, Patience);
     process.reset();
 }
 
