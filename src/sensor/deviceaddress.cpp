@@ -19,15 +19,14 @@ DeviceAddress::DeviceAddress(Exchange &exchange, Panel &panel)
     m_exchange.setDecoder(AddressKind, [this](const QByteArray &received) {
         showAddress(ReplyAddress(received, 0));
     });
-    // The changed address is the register value the sensor echoes, not its sender.
     m_exchange.setDecoder(ChangeKind, [this](const QByteArray &received) {
-        showAddress(ReplyAddress(received, 3));
+        showAddress(ChangedAddress(received, m_exchange.LastRequest()));
     });
 }
 
 void DeviceAddress::cmdReadAdd_Click()
 {
-    m_exchange.SendDirect({UniversalAddress, 0x03, 0x00, 0x00, 0x00, 0x01}, AddressKind);
+    m_exchange.SendDirect(AddressReadRequest, AddressKind);
 }
 
 void DeviceAddress::cmdChangeID_Click()
@@ -55,6 +54,15 @@ std::optional<QString> ReplyAddress(const QByteArray &received, int index)
     if (index >= received.size())
         return std::nullopt;
     return QString::number(quint8(received.at(index)));
+}
+
+std::optional<QString> ChangedAddress(const QByteArray &received, const RequestFrame &request)
+{
+    const QByteArray echoed = request.toByteArray().left(6);
+    if (received.startsWith(echoed))
+        return ReplyAddress(received, 5);
+    // Sensors that do not echo put the new address at index 3.
+    return ReplyAddress(received, 3);
 }
 
 std::optional<QString> ChangeRefusal(const QString &presentText, const QString &newText)

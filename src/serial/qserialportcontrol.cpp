@@ -27,6 +27,11 @@ int QSerialPortControl::CommPort() const
     return m_commPort;
 }
 
+void QSerialPortControl::setDevice(const QString &device)
+{
+    m_device = device;
+}
+
 void QSerialPortControl::setSettings(const QString &settings)
 {
     m_settings = settings;
@@ -101,7 +106,7 @@ bool QSerialPortControl::open()
     if (m_port->isOpen())
         return false;
     const std::optional<LineSettings> line = ParseLineSettings(m_settings);
-    const QString device = ResolvePortDevice(m_commPort);
+    const QString device = m_device.isEmpty() ? ResolvePortDevice(m_commPort) : m_device;
     if (!line || device.isEmpty())
         return false;
     m_port->setPortName(device);

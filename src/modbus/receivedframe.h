@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+// One received frame as those who keep the readings (log file, chart) see it,
+// handed on by the exchange after the frame's record line.
+struct ReceivedFrame
+{
+    QDateTime when;
+    QByteArray bytes;  // the frame's bytes as they came off the line
+    qint16 kind = 0;   // the RequestKind it was decoded under
+    bool good = true;  // decoded: CRC holds and no exception reply, or a read too short to judge
+    QString verdict;   // empty when good; else what the record line says instead of values
+    // txtValue(0) to txtValue(2) after the frame: moisture, voltage, range coefficient.
+    QString moisture;
+    QString voltage;
+    QString range;
+};
