@@ -7,6 +7,8 @@
 // lines only, as its memory grows without bound). Lines come in batches of 14
 // per 16 ms, as from a sensor uploading at 850 frames a second. Each runs in
 // a process of its own, so that one's memory does not hide in the other's.
+// "Painted" lets the window paint after every batch (offscreen); "unpainted"
+// is the record's own work alone.
 //
 // The log: time per line of LogFile::write beside a write followed by an
 // fdatasync in the caller, in the folder given (default: the current one).
@@ -108,11 +110,13 @@ void Record(bool peer)
         };
         run.draw = [record] { record->flush(); };
     }
+    bool painting = true;
     const auto draw = run.draw;
-    run.draw = [draw] {
+    run.draw = [draw, &painting] {
         if (draw)
             draw();
-        QApplication::processEvents();
+        if (painting)
+            QApplication::processEvents();
     };
     const char *name = peer ? "per line, unbounded" : "batched, newest 100k";
     const double before = ResidentMegabytes();
@@ -122,9 +126,14 @@ void Record(bool peer)
         run.fill(checkpoint - 100 * Batch, 1000);
         run.fill(checkpoint - 100 * Batch, Batch);
         const double perLine = run.measure();
-        std::printf("record %-22s at %8lld lines: %7.2f us per line, resident %7.1f MB (+%.1f MB), %d blocks kept\n", name,
-                    static_cast<long long>(run.lines), perLine, ResidentMegabytes(), ResidentMegabytes() - before,
-                    txtUp->document()->blockCount());
+        painting = false;
+        const double unpainted = run.measure();
+        painting = true;
+        QApplication::processEvents();
+        std::printf("record %-22s at %8lld lines: %7.2f us per line painted, %6.2f unpainted; resident %6.1f MB (+%.1f MB), "
+                    "%d blocks kept\n",
+                    name, static_cast<long long>(run.lines), perLine, unpainted, ResidentMegabytes(),
+                    ResidentMegabytes() - before, txtUp->document()->blockCount());
         std::fflush(stdout);
     }
 }
