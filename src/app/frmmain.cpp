@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "finderdialog.h"
 #include "formlayout.h"
 #include "lamps.h"
 #include "mainmenu.h"
@@ -108,6 +109,7 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
                                                 control<QComboBox>("Combo2"));
     wireControls();
     wireMenu();
+    wireFinder();
 
     const int clientWidth = FormLayout::Pixels(FormLayout::ClientWidthTwips);
     resize(clientWidth, FormLayout::Pixels(FormLayout::ClientHeightTwips) + menuBarHeight(clientWidth));
@@ -298,4 +300,23 @@ void FrmMain::wireMenu()
                          .arg(QStringLiteral(KX4816N_VERSION)),
                      QStringLiteral("关于"), false});
     });
+}
+
+void FrmMain::wireFinder()
+{
+    auto *find = new QAction(QStringLiteral("查找传感器…"), this);
+    find->setObjectName(QStringLiteral("actFindSensor"));
+    m_menu->addToolAction(find);
+    connect(find, &QAction::triggered, this, [this] { showFinder(); });
+}
+
+FinderDialog &FrmMain::showFinder()
+{
+    if (!m_finder)
+        m_finder = std::make_unique<FinderDialog>(*this);
+    m_finder->show();
+    m_finder->raise();
+    m_finder->activateWindow();
+    m_finder->startSearch();
+    return *m_finder;
 }

@@ -18,6 +18,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class FinderDialog;
 class MainMenu;
 class ReadingsKeeper;
 class UploadRecord;
@@ -54,6 +55,9 @@ public:
     // The central widget holding the fixed form; controls' places are in its coordinates.
     QWidget *client() const { return m_client; }
 
+    // 查找传感器…: opens the finder, non-modal, and starts a search.
+    FinderDialog &showFinder();
+
     // The lamp image now in front.
     Lamp frontLamp() const;
 
@@ -84,6 +88,7 @@ private:
     int menuBarHeight(int windowWidth) const;
     void wireControls();
     void wireMenu();
+    void wireFinder();
 
     // Looked up once: the receive path writes them at every event.
     std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};
@@ -104,6 +109,8 @@ private:
     DeviceAddress m_deviceAddress;
     Parameters m_parameters;
     Calibration m_calibration;
+    // Last: it gives the port back to the exchange when it goes, before they go.
+    std::unique_ptr<FinderDialog> m_finder;
 };
 
 // The title of boxes that give none of their own.

@@ -1,10 +1,10 @@
 # cmake -DCOMPILER=... -DSETTINGS=<target>.cmake -DPROJECT_DIR=... -P mingw-syntax.cmake
-# Exit code 77 (skipped) without a compiler; any diagnostic fails, as -Wall -Wextra are the
-# project's warnings. Qt's headers come in as system headers: their own warnings for this
-# target (dllimport on a redeclaration) are Qt's, not ours.
+# Says "skipped" without a compiler (CTest then counts the test as skipped). Any diagnostic
+# fails, as -Wall -Wextra are the project's warnings. Qt's headers come in as system headers:
+# their own warnings for this target (dllimport on a redeclaration) are Qt's, not ours.
 if(NOT COMPILER)
     message("x86_64-w64-mingw32-g++ not found: skipped")
-    cmake_language(EXIT 77)
+    return()
 endif()
 include(${SETTINGS})
 set(flags -std=c++17 -fsyntax-only -Wall -Wextra -Werror)
