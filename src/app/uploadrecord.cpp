@@ -42,7 +42,7 @@ void UploadRecord::flush()
         return;
     QScrollBar *scroll = m_view->verticalScrollBar();
     const bool following = scroll->value() == scroll->maximum();
-    const int topBefore = m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int topBefore = following ? 0 : m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
     const int blocksBefore = m_view->document()->blockCount();
     const int valueBefore = scroll->value();
 
