@@ -2,6 +2,7 @@
 #include "signalwatch.h"
 #include "simoptions.h"
 #include "simulator.h"
+#include "version.h"
 
 #include <QCoreApplication>
 

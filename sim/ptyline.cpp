@@ -130,8 +130,11 @@ void PtyLine::WriteNow(const QByteArray &bytes)
 
 int PtyLine::LineBaud() const
 {
-    if (m_paceBaud > 0)
-        return m_paceBaud;
+    return m_paceBaud > 0 ? m_paceBaud : ToolBaud();
+}
+
+int PtyLine::ToolBaud() const
+{
     termios tio{};
     ::tcgetattr(m_slave, &tio);
     return BaudOf(::cfgetospeed(&tio));

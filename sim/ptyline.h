@@ -27,6 +27,8 @@ public:
     // Each byte its own write, at the paced rate, or at the line's rate when not paced.
     void SetBytewise(bool on);
     void Send(const QByteArray &bytes);
+    // The baud rate the tool set on its side of the line.
+    int ToolBaud() const;
 
 signals:
     void Received(const QByteArray &bytes);

@@ -79,6 +79,9 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
                                   QStringLiteral("Pace reply bytes at the baud rate the tool set on the line."));
     const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("Pace reply bytes at this baud rate."),
                                   QStringLiteral("rate"));
+    const QCommandLineOption ownBaud(QStringLiteral("own-baud"), QStringLiteral(
+        "Listen at this baud rate only: answer nothing while the tool has set the line to another."),
+                                     QStringLiteral("rate"));
     const QCommandLineOption sleep(QStringLiteral("sleep"), QStringLiteral(
         "Model sleeping: awake for the wake time, then asleep for ten times the sleep time "
         "(seconds); silent while asleep."));
@@ -103,7 +106,8 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         "Meet bad-crc, no-answer or exception only in the replies to requests whose first "
         "register is in this list (e.g. 0,0x0B00); the others are answered well."),
                                      QStringLiteral("registers"));
-    parser.addOptions({com, noLink, address, mode, pace, baud, sleep, clock, upload, log, fault, gap, faultAt});
+    parser.addOptions({com, noLink, address, mode, pace, baud, ownBaud, sleep, clock, upload, log, fault, gap,
+                       faultAt});
     parser.process(arguments);
 
     int addressValue = 0;
@@ -121,6 +125,7 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         {mode, 0, 1, &modeValue},
         {upload, 10, 3600000, &options->uploadIntervalMs},
         {baud, 300, 921600, &options->paceBaud},
+        {ownBaud, 300, 921600, &options->ownBaud},
         {gap, 0, 60000, &options->splitGapMs},
     };
     for (const IntOption &i : ints) {

@@ -22,6 +22,8 @@ struct SimOptions
     quint16 mode = 0;
     // 0: no pacing; negative: at the rate the tool set on the line.
     int paceBaud = 0;
+    // 0: any rate; else bytes sent at another rate reach the sensor as noise, unanswered.
+    int ownBaud = 0;
     bool sleeping = false;
     double clockFactor = 1.0;
     int uploadIntervalMs = 2000;

@@ -33,6 +33,10 @@ QString Simulator::SlavePath() const
 
 void Simulator::OnReceived(const QByteArray &bytes)
 {
+    if (m_options.ownBaud > 0 && m_line.ToolBaud() != m_options.ownBaud) {
+        m_log.Write("BAD", bytes);
+        return;
+    }
     const FrameAssembler::Result result = m_assembler.Feed(bytes);
     m_log.Write("BAD", result.dropped);
     SyncClock();

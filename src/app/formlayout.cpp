@@ -1,10 +1,11 @@
 #include "formlayout.h"
 
+#include "accessiblenames.h"
+#include "focuschain.h"
 #include "lamps.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,7 +45,9 @@ struct Control
     int left, top, width, height;
     const char *text;
     unsigned flags;
-    const char *accessible; // nullptr: the text
+    // What a screen reader needs beyond the caption: a box's name (its label), a button's
+    // description (which row it acts on), a counter's words before its number, a lamp's state.
+    const char *accessible;
     const char *items;      // list entries, '|' between them
 };
 
@@ -88,9 +91,9 @@ const Control Controls[] = {
     {Kind::Text, "txtDataLength", "Frame10", 5040, 360, 495, 270, "6", Centred, "数据长度", nullptr},
     {Kind::Picture, "Picture2", "Frame10", 6240, 240, 900, 255, "", None, nullptr, nullptr},
     // Back to front: the window opens with the red lamp showing.
-    {Kind::Lamp, "imgConnected", "Picture2", 360, 0, 240, 240, "", None, nullptr, nullptr},
-    {Kind::Lamp, "ImgYellow", "Picture2", 360, 0, 240, 240, "", None, nullptr, nullptr},
-    {Kind::Lamp, "imgNotConnected", "Picture2", 360, 0, 225, 240, "", None, nullptr, nullptr},
+    {Kind::Lamp, "imgConnected", "Picture2", 360, 0, 240, 240, "", None, "已连接", nullptr},
+    {Kind::Lamp, "ImgYellow", "Picture2", 360, 0, 240, 240, "", None, "等待应答", nullptr},
+    {Kind::Lamp, "imgNotConnected", "Picture2", 360, 0, 225, 240, "", None, "未连接", nullptr},
 
     // Device address change.
     {Kind::Frame, "Frame12", nullptr, 2640, 960, 7575, 735, "设备地址修改操作", None, nullptr, nullptr},
@@ -228,11 +231,11 @@ void SetTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-// Falls back to the window's CJK family where the named ones are missing.
+// Falls back to the window's CJK families where the named ones are missing.
 void SetFont(QWidget *widget, QStringList families, qreal points, bool bold)
 {
     QFont font = widget->font();
-    families << font.family();
+    families << font.families();
     font.setFamilies(families);
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -282,11 +285,39 @@ QWidget *Create(const Control &c, QWidget *parent)
     case Kind::Lamp: {
         auto *image = new QLabel(parent);
         image->setPixmap(LampPixmap(QString::fromLatin1(c.name)));
-        image->setToolTip(QStringLiteral("数据采集通讯状态指示"));
         return image;
     }
     }
     return nullptr;
+}
+
+// Captions are left to Qt, which reads them as they are now.
+void ApplyAccessibility(const Control &c, QWidget *widget)
+{
+    if (!c.accessible)
+        return;
+    const QString words = QString::fromUtf8(c.accessible);
+    switch (c.kind) {
+    case Kind::Text:
+    case Kind::Memo:
+    case Kind::MemoScroll:
+    case Kind::Combo:
+        widget->setAccessibleName(words);
+        break;
+    case Kind::Button:
+        widget->setAccessibleDescription(words);
+        break;
+    case Kind::Label:
+        AccessibleNames::NameByWordsAndCaption(static_cast<QLabel *>(widget), words);
+        break;
+    case Kind::Lamp:
+        AccessibleNames::NameLamp(static_cast<QLabel *>(widget), words);
+        break;
+    case Kind::Frame:
+    case Kind::Line:
+    case Kind::Picture:
+        break;
+    }
 }
 
 void ApplyLook(const Control &c, QWidget *widget)
@@ -307,10 +338,31 @@ void ApplyLook(const Control &c, QWidget *widget)
         SetFont(widget, {QStringLiteral("宋体"), QStringLiteral("SimSun")}, 14.25, true);
     if (c.flags & WideBlanks)
         SetFont(widget, {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC")}, 9, false);
-    if (c.kind != Kind::Line && c.kind != Kind::Frame && c.kind != Kind::Picture)
-        widget->setAccessibleName(QString::fromUtf8(c.accessible ? c.accessible : c.text));
     if (c.flags & Hidden)
         widget->setVisible(false);
+}
+
+// The label in a box's row just left of it, as a screen reader relates them.
+const Control *LabelOf(const Control &box)
+{
+    const Control *label = nullptr;
+    for (const Control &c : Controls) {
+        if (c.kind == Kind::Label && c.parent && qstrcmp(c.parent, box.parent) == 0 && c.top == box.top
+            && c.left < box.left && (!label || c.left > label->left))
+            label = &c;
+    }
+    return label;
+}
+
+void SetBuddies(QWidget *window)
+{
+    for (const Control &c : Controls) {
+        if (c.kind != Kind::Text && c.kind != Kind::Combo)
+            continue;
+        if (const Control *label = LabelOf(c))
+            window->findChild<QLabel *>(QString::fromLatin1(label->name))
+                ->setBuddy(window->findChild<QWidget *>(QString::fromLatin1(c.name)));
+    }
 }
 
 } // namespace
@@ -322,18 +374,24 @@ int Pixels(int twips)
 
 QFont FormFont()
 {
-    static const char *const preferred[] = {"Microsoft YaHei", "SimSun", "宋体", "WenQuanYi Micro Hei",
-                                            "Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei"};
-    const QStringList available = QFontDatabase::families();
-    QFont font = QApplication::font();
-    for (const char *family : preferred) {
-        if (available.contains(QString::fromUtf8(family))) {
-            font.setFamily(QString::fromUtf8(family));
-            break;
-        }
-    }
-    font.setPointSizeF(9);
-    return font;
+    // A font database may list a family under its local name only (文泉驿微米黑 in a
+    // Chinese locale), so the names go to Qt's matcher, which knows every name a
+    // family has, rather than being looked up in families(). The platform's own
+    // families come first: each miss before a match costs a search of the database.
+    // Built once; Qt caches the match, so the form's controls cost one look-up.
+    static const QFont form = [] {
+        const QStringList windows{QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
+        const QStringList elsewhere{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
+        QFont font = QApplication::font();
+#ifdef Q_OS_WIN
+        font.setFamilies(windows + elsewhere);
+#else
+        font.setFamilies(elsewhere + windows);
+#endif
+        font.setPointSizeF(9);
+        return font;
+    }();
+    return form;
 }
 
 void Build(QWidget *window)
@@ -346,7 +404,10 @@ void Build(QWidget *window)
         if (c.kind != Kind::Line)
             widget->setGeometry(PixelRect(c));
         ApplyLook(c, widget);
+        ApplyAccessibility(c, widget);
     }
+    SetBuddies(window);
+    FocusChain::Install(window);
 }
 
 } // namespace FormLayout

@@ -1,18 +1,23 @@
 #include "frmmain.h"
 
+#include "finderdialog.h"
 #include "formlayout.h"
 #include "lamps.h"
+#include "mainmenu.h"
+#include "readingskeeper.h"
+#include "uploadrecord.h"
 #include "serialcontrol.h"
+#include "version.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextCursor>
 
 namespace {
 
@@ -57,7 +62,7 @@ QString ApplicationTitle()
 }
 
 FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_port(std::move(port))
     , m_messages([this](const Message &message) { ShowMessageBox(this, message); })
@@ -81,7 +86,11 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     setAutoFillBackground(true);
     setFont(FormLayout::FormFont());
 
-    FormLayout::Build(this);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("frmMainClient"));
+    FormLayout::Build(m_client);
+    setCentralWidget(m_client);
+    m_menu = new MainMenu(menuBar());
     for (int i = 0; i < int(txtValue.size()); ++i)
         txtValue[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtValue", i));
     for (int i = 0; i < int(cmdSet.size()); ++i)
@@ -95,12 +104,17 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     m_counters = {control<QLabel>("lblCounter"), control<QLabel>("lblErrCounter")};
     m_lamps = {control<QLabel>("imgNotConnected"), control<QLabel>("ImgYellow"), control<QLabel>("imgConnected")};
     m_txtUp = control<QPlainTextEdit>("txtUp");
+    m_record = new UploadRecord(m_txtUp, this);
+    m_keeper = new ReadingsKeeper(m_exchange, *m_menu, *m_record, *this, this);
 
     m_serialLink = std::make_unique<SerialLink>(*m_port, m_exchange, *this, control<QComboBox>("Combo1"),
                                                 control<QComboBox>("Combo2"));
     wireControls();
+    wireMenu();
+    wireFinder();
 
-    resize(FormLayout::Pixels(FormLayout::ClientWidthTwips), FormLayout::Pixels(FormLayout::ClientHeightTwips));
+    const int clientWidth = FormLayout::Pixels(FormLayout::ClientWidthTwips);
+    resize(clientWidth, FormLayout::Pixels(FormLayout::ClientHeightTwips) + menuBarHeight(clientWidth));
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -127,6 +141,11 @@ void FrmMain::cmdOpenADJ_Click()
 void FrmMain::setMessageShower(MessageSeam::Shower shower)
 {
     m_messages.setShower(std::move(shower));
+}
+
+void FrmMain::setFileChooser(FileChooser chooser)
+{
+    m_keeper->setFileChooser(std::move(chooser));
 }
 
 Lamp FrmMain::frontLamp() const
@@ -178,20 +197,12 @@ void FrmMain::setValueBlack(int index)
 
 void FrmMain::appendRecord(const QString &text)
 {
-    QScrollBar *scroll = m_txtUp->verticalScrollBar();
-    const bool following = scroll->value() == scroll->maximum();
-    QTextCursor end(m_txtUp->document());
-    end.movePosition(QTextCursor::End);
-    // The document holds lines, not line ends: each CR LF becomes one line break.
-    QString lines = text;
-    end.insertText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    if (following)
-        scroll->setValue(scroll->maximum());
+    m_record->append(text);
 }
 
 void FrmMain::clearRecord()
 {
-    m_txtUp->clear();
+    m_record->clear();
 }
 
 QString FrmMain::counter(Counter c) const
@@ -239,9 +250,17 @@ QLabel *FrmMain::lampImage(Lamp lamp) const
 
 void FrmMain::setOuterHeight(int twips)
 {
-    // The height given is the frame's; the window system's decoration is not ours to size.
+    // The height given is the frame's without a menu bar; the bar comes on top of it,
+    // and the window system's decoration is not ours to size.
     const int decoration = frameGeometry().height() - geometry().height();
-    resize(width(), FormLayout::Pixels(twips) - decoration);
+    resize(width(), FormLayout::Pixels(twips) + menuBarHeight(width()) - decoration);
+}
+
+int FrmMain::menuBarHeight(int windowWidth) const
+{
+    // Before the first layout pass the bar has no height yet; ask what it will take.
+    const QMenuBar *bar = menuBar();
+    return bar->hasHeightForWidth() ? bar->heightForWidth(windowWidth) : bar->sizeHint().height();
 }
 
 void FrmMain::wireControls()
@@ -271,4 +290,35 @@ void FrmMain::wireControls()
     for (int k = 0; k < int(cmdRead.size()); ++k)
         connect(cmdRead[std::size_t(k)], &QPushButton::clicked, this, [this, k] { m_calibration.cmdRead_Click(k); });
     onClick("cmdCal", [this] { m_calibration.cmdCal_Click(); });
+}
+
+void FrmMain::wireMenu()
+{
+    m_record->setContextActions({m_menu->saveRecord(), m_menu->logToFile(), m_menu->stopLogging(), m_menu->trendChart()});
+    connect(m_menu->quit(), &QAction::triggered, this, &QWidget::close);
+    connect(m_menu->about(), &QAction::triggered, this, [this] {
+        showMessage({QStringLiteral("带休眠功能KX4816N系列传感器工具软件\n版本 %1\n\n"
+                                    "自由软件，依 GNU 通用公共许可证第 3 版或更新版本发布。")
+                         .arg(QStringLiteral(KX4816N_VERSION)),
+                     QStringLiteral("关于"), false});
+    });
+}
+
+void FrmMain::wireFinder()
+{
+    auto *find = new QAction(QStringLiteral("查找传感器…"), this);
+    find->setObjectName(QStringLiteral("actFindSensor"));
+    m_menu->addToolAction(find);
+    connect(find, &QAction::triggered, this, [this] { showFinder(); });
+}
+
+FinderDialog &FrmMain::showFinder()
+{
+    if (!m_finder)
+        m_finder = std::make_unique<FinderDialog>(*this);
+    m_finder->show();
+    m_finder->raise();
+    m_finder->activateWindow();
+    m_finder->startSearch();
+    return *m_finder;
 }

@@ -1,5 +1,6 @@
 #include "frmmain.h"
 #include "qserialportcontrol.h"
+#include "qttranslations.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kx4816n-tool"));
+    LoadQtChinese();
 
     FrmMain window(std::make_unique<QSerialPortControl>());
     window.Form_Load();

@@ -26,7 +26,7 @@ DeviceAddress::DeviceAddress(Exchange &exchange, Panel &panel)
 
 void DeviceAddress::cmdReadAdd_Click()
 {
-    m_exchange.SendDirect({UniversalAddress, 0x03, 0x00, 0x00, 0x00, 0x01}, AddressKind);
+    m_exchange.SendDirect(AddressReadRequest, AddressKind);
 }
 
 void DeviceAddress::cmdChangeID_Click()

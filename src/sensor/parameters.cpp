@@ -17,28 +17,20 @@ constexpr int FirstItemBox = 6;
 constexpr quint8 FirstItemRegister = 0x06;
 constexpr quint8 ItemCount = 8;
 
-// Only the first rows have an upper bound; none has a lower one.
+// Rows 1 to 3 share a bound; the message of row 1 has always named 6500 for it.
 std::optional<QString> BoundRefusal(int row, float value)
 {
+    const std::optional<int> bound = RowBound(row);
+    if (!bound || value <= *bound)
+        return std::nullopt;
     switch (row) {
     case 0:
-        if (value > 1)
-            return QStringLiteral("你输入的值有误，正确的值范围为0或1!");
-        break;
+        return QStringLiteral("你输入的值有误，正确的值范围为0或1!");
     case 1:
-        // Its message has always named 6500 for the bound 65000.
-        if (value > 65000)
-            return QStringLiteral("你输入的值有误，正确的值范围为6500!");
-        break;
-    case 2:
-    case 3:
-        if (value > 65000)
-            return QStringLiteral("你输入的值有误，正确的值范围为0到65000!");
-        break;
+        return QStringLiteral("你输入的值有误，正确的值范围为6500!");
     default:
-        break;
+        return QStringLiteral("你输入的值有误，正确的值范围为0到65000!");
     }
-    return std::nullopt;
 }
 
 // Negative values go out in two's complement. The sum is single precision, as the
@@ -68,23 +60,12 @@ void Parameters::cmdSet_Click(int index)
 {
     if (index < 0 || index >= RowCount)
         return;
-    const std::optional<float> value = ReadSingle(m_panel.value(index + FirstRowBox));
-    if (!value) {
-        m_panel.showMessage({QStringLiteral("你输入的值有误，请输入0-9的数据，不能含字母！"), {}, false});
+    const RowStore store = RowStoreValue(index, m_panel.value(index + FirstRowBox));
+    if (!store.value) {
+        m_panel.showMessage({store.refusal, {}, false});
         return;
     }
-    if (const std::optional<QString> refusal = BoundRefusal(index, *value)) {
-        m_panel.showMessage({*refusal, {}, false});
-        return;
-    }
-    const std::optional<quint16> registerValue = RegisterValue(*value);
-    if (!registerValue) {
-        m_panel.showMessage({QStringLiteral("你输入的值有误，超出寄存器的取值范围!"), {}, false});
-        return;
-    }
-    m_exchange.SendDirect({UniversalAddress, 0x06, 0x0A, quint8(index + 1), quint8(*registerValue >> 8),
-                           quint8(*registerValue & 0xFF)},
-                          StoreKind);
+    m_exchange.SendDirect(StoreRequest(index, *store.value), StoreKind);
 }
 
 void Parameters::Command3_Click()
@@ -102,4 +83,31 @@ ValueWrites DecodeReadBack(const QByteArray &received)
         writes.black << p;
     }
     return writes;
+}
+
+std::optional<int> RowBound(int row)
+{
+    if (row == 0)
+        return 1;
+    if (row >= 1 && row <= 3)
+        return 65000;
+    return std::nullopt;
+}
+
+RowStore RowStoreValue(int row, const QString &text)
+{
+    const std::optional<float> value = ReadSingle(text);
+    if (!value)
+        return {std::nullopt, QStringLiteral("你输入的值有误，请输入0-9的数据，不能含字母！")};
+    if (const std::optional<QString> refusal = BoundRefusal(row, *value))
+        return {std::nullopt, *refusal};
+    const std::optional<quint16> registerValue = RegisterValue(*value);
+    if (!registerValue)
+        return {std::nullopt, QStringLiteral("你输入的值有误，超出寄存器的取值范围!")};
+    return {registerValue, {}};
+}
+
+RequestBytes StoreRequest(int row, quint16 value)
+{
+    return {UniversalAddress, 0x06, 0x0A, quint8(row + 1), quint8(value >> 8), quint8(value & 0xFF)};
 }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "replyregisters.h"
+#include "requestframe.h"
+
+#include <QString>
+
+#include <optional>
 
 class Exchange;
 class Panel;
@@ -23,3 +28,17 @@ private:
 };
 
 ValueWrites DecodeReadBack(const QByteArray &received);
+
+// The bound above which row 0 to 10 refuses a value, for the rows that have one.
+std::optional<int> RowBound(int row);
+
+// The register value that row 0 to 10 stores for a box text, or the message that refuses the text.
+struct RowStore
+{
+    std::optional<quint16> value;
+    QString refusal;
+};
+RowStore RowStoreValue(int row, const QString &text);
+
+// The store of value at 0x0A01 + row, through the universal address.
+RequestBytes StoreRequest(int row, quint16 value);

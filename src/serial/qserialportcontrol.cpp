@@ -30,7 +30,7 @@ void QSerialPortControl::setCommPort(int number)
 
 QString QSerialPortControl::DevicePath() const
 {
-    return m_device;
+    return m_opened;
 }
 
 QString QSerialPortControl::OpenFailure() const
@@ -41,6 +41,11 @@ QString QSerialPortControl::OpenFailure() const
 int QSerialPortControl::CommPort() const
 {
     return m_commPort;
+}
+
+void QSerialPortControl::setDevice(const QString &device)
+{
+    m_device = device;
 }
 
 void QSerialPortControl::setSettings(const QString &settings)
@@ -115,20 +120,20 @@ int QSerialPortControl::CommEvent() const
 bool QSerialPortControl::open()
 {
     if (m_port->isOpen()) {
-        m_openFailure = QStringLiteral("%1 已由本程序打开").arg(m_device);
+        m_openFailure = QStringLiteral("%1 已由本程序打开").arg(m_opened);
         return false;
     }
-    m_device = ResolvePortDevice(m_commPort);
+    m_opened = m_device.isEmpty() ? ResolvePortDevice(m_commPort) : m_device;
     const std::optional<LineSettings> line = ParseLineSettings(m_settings);
-    if (m_device.isEmpty()) {
+    if (m_opened.isEmpty()) {
         m_openFailure = QStringLiteral("COM%1 后面没有设备").arg(m_commPort);
         return false;
     }
     if (!line) {
-        m_openFailure = QStringLiteral("%1: 串口参数 %2 无效").arg(m_device, m_settings);
+        m_openFailure = QStringLiteral("%1: 串口参数 %2 无效").arg(m_opened, m_settings);
         return false;
     }
-    m_port->setPortName(m_device);
+    m_port->setPortName(m_opened);
     m_port->setBaudRate(line->baudRate);
     m_port->setParity(line->parity);
     m_port->setDataBits(line->dataBits);
@@ -143,7 +148,7 @@ bool QSerialPortControl::open()
 // (EBUSY, a lock file) as PermissionError: the device's own access bits tell them apart.
 QString QSerialPortControl::failureReason() const
 {
-    const QString device = m_device;
+    const QString device = m_opened;
     switch (m_port->error()) {
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("%1: COM%2 后面没有设备").arg(device).arg(m_commPort);

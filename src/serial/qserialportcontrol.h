@@ -17,6 +17,8 @@ public:
 
     void setCommPort(int number) override;
     int CommPort() const override;
+    // A device path opened in place of COMn's device; empty: COMn's. Only while closed.
+    void setDevice(const QString &device);
 
     // Takes effect at the next open; a text that does not parse makes it fail.
     void setSettings(const QString &settings) override;
@@ -54,6 +56,7 @@ private:
     QSerialPort *m_port;
     int m_commPort = 1;
     QString m_device;
+    QString m_opened; // the device the last open went to or tried
     QString m_openFailure;
     QString m_settings = QStringLiteral("9600,N,8,1");
     int m_rThreshold = 0;

@@ -189,7 +189,7 @@ void TestLine::singleRead()
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
     QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("1"));
     QCOMPARE(m_window->counter(Counter::lblErrCounter), QStringLiteral("1"));
-    QCOMPARE(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2);
+    QTRY_COMPARE(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -227,8 +227,9 @@ void TestLine::activeUploadFrames()
     QCOMPARE(frame.size(), 11);
     QCOMPARE(Hex(frame.left(3)), QStringLiteral("01 03 06"));
     QCOMPARE(m_window->value(2), QStringLiteral("1.00"));
-    QVERIFY(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
-                                           + m_window->value(1) + QStringLiteral(" 1.00\n")));
+    // The record draws at display pace: the line of the values now shown comes with the next batch.
+    QTRY_VERIFY(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
+                                               + m_window->value(1) + QStringLiteral(" 1.00\n")));
 
     type(QStringLiteral("txtValue_3"), QStringLiteral("0"));
     click(QStringLiteral("cmdSet_0"));
@@ -395,7 +396,8 @@ void TestLine::repliesBrokenOnTheLineStillDecode()
     click(QStringLiteral("comDoOnce"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
-    QVERIFY(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
+    // The record draws its lines at the display's pace, after the frame's event.
+    QTRY_VERIFY(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
         QStringLiteral(" 1.00\n")));
 }
 

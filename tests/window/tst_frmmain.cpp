@@ -1,11 +1,14 @@
 #include "fakeserialcontrol.h"
 #include "formlayout.h"
 #include "frmmain.h"
+#include "mainmenu.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -44,6 +47,12 @@ QStringList Items(const QComboBox *combo)
     return items;
 }
 
+// What a screen reader hears, which a widget's own property may not say.
+QString AccessibleName(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
 } // namespace
 
 class TestFrmMain : public QObject
@@ -54,6 +63,10 @@ private slots:
     void opensWithItsClientSizeAndRedLamp();
     void controlsAtTheirPlaces_data();
     void controlsAtTheirPlaces();
+    void menuBarLeavesTheClientAreaAsItIs();
+    void menuItems_data();
+    void menuItems();
+    void menuShortcutsAndMnemonics();
     void exactlyTheListedControlsAreHidden();
     void everyBoxAndButtonHasAnAccessibleName();
     void startUpSequence();
@@ -74,7 +87,12 @@ private slots:
 void TestFrmMain::opensWithItsClientSizeAndRedLamp()
 {
     Rig rig;
-    QCOMPARE(rig.window.size(), QSize(947, 374));
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    const int bar = rig.window.menuBar()->height();
+    QVERIFY(bar > 0);
+    QCOMPARE(rig.window.client()->geometry(), QRect(0, bar, 947, 374));
+    QCOMPARE(rig.window.size(), QSize(947, 374 + bar));
     QCOMPARE(rig.window.windowTitle(), QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
     QVERIFY(!(rig.window.windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(rig.window.frontLamp(), Lamp::imgNotConnected);
@@ -94,9 +112,9 @@ void TestFrmMain::controlsAtTheirPlaces_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("pixels");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Frame5") << "Frame5" << "frmMain" << QRect(8, 8, 161, 369) << "串口设置";
-    QTest::newRow("Frame3 below the client area") << "Frame3" << "frmMain" << QRect(8, 384, 673, 121) << "数据校准";
-    QTest::newRow("Frame2") << "Frame2" << "frmMain" << QRect(688, 8, 257, 369) << "上传记录";
+    QTest::newRow("Frame5") << "Frame5" << "frmMainClient" << QRect(8, 8, 161, 369) << "串口设置";
+    QTest::newRow("Frame3 below the client area") << "Frame3" << "frmMainClient" << QRect(8, 384, 673, 121) << "数据校准";
+    QTest::newRow("Frame2") << "Frame2" << "frmMainClient" << QRect(688, 8, 257, 369) << "上传记录";
     QTest::newRow("txtStationID") << "txtStationID" << "Frame10" << QRect(56, 24, 33, 18) << "2";
     QTest::newRow("txtValue_4") << "txtValue_4" << "Frame1" << QRect(104, 134, 67, 18) << "0";
     QTest::newRow("Command2") << "Command2" << "Frame1" << QRect(328, 16, 160, 40) << "主动上传模式";
@@ -125,6 +143,91 @@ void TestFrmMain::controlsAtTheirPlaces()
         QCOMPARE(edit->text(), text);
     else if (auto *button = qobject_cast<QPushButton *>(widget))
         QCOMPARE(button->text(), text);
+}
+
+void TestFrmMain::menuBarLeavesTheClientAreaAsItIs()
+{
+    Rig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QWidget bare;
+    FormLayout::Build(&bare);
+    bare.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bare));
+    const QList<QWidget *> expected = bare.findChildren<QWidget *>();
+    int compared = 0;
+    for (const QWidget *without : expected) {
+        if (without->objectName().isEmpty() || without->objectName().startsWith(QLatin1String("qt_")))
+            continue; // Qt's own parts of a control, not the form's
+        const QString name = without->objectName();
+        const QWidget *with = rig.window.client()->findChild<QWidget *>(name);
+        QVERIFY2(with, qPrintable(name));
+        QCOMPARE(with->geometry(), without->geometry());
+        QCOMPARE(with->mapTo(rig.window.client(), QPoint()), without->mapTo(&bare, QPoint()));
+        QCOMPARE(with->isHidden(), without->isHidden());
+        ++compared;
+    }
+    QVERIFY(compared > 100);
+    // The bar lies above the client area, not over it.
+    QCOMPARE(rig.window.menuBar()->geometry().bottom() + 1, rig.window.client()->y());
+}
+
+void TestFrmMain::menuItems_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("save record") << "menuFile" << "actSaveRecord" << "保存记录…" << QKeySequence("Ctrl+S");
+    QTest::newRow("log to file") << "menuFile" << "actLogToFile" << "记录到文件…" << QKeySequence("Ctrl+L");
+    QTest::newRow("stop logging") << "menuFile" << "actStopLogging" << "停止记录" << QKeySequence();
+    QTest::newRow("quit") << "menuFile" << "actQuit" << "退出" << QKeySequence("Ctrl+Q");
+    QTest::newRow("find sensor") << "menuTools" << "actFindSensor" << "查找传感器…" << QKeySequence();
+    QTest::newRow("trend chart") << "menuView" << "actTrendChart" << "趋势图" << QKeySequence("Ctrl+T");
+    QTest::newRow("about") << "menuHelp" << "actAbout" << "关于" << QKeySequence();
+}
+
+void TestFrmMain::menuItems()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    QFETCH(QKeySequence, shortcut);
+    Rig rig;
+    auto *found = rig.window.menuBar()->findChild<QMenu *>(menu);
+    QVERIFY(found);
+    const QList<QAction *> actions = found->actions();
+    const auto item = std::find_if(actions.begin(), actions.end(),
+                                   [&](const QAction *a) { return a->objectName() == action; });
+    QVERIFY(item != actions.end());
+    QCOMPARE((*item)->text(), text);
+    QCOMPARE((*item)->shortcut(), shortcut);
+}
+
+void TestFrmMain::menuShortcutsAndMnemonics()
+{
+    Rig rig;
+    QStringList titles;
+    for (const QAction *menu : rig.window.menuBar()->actions())
+        titles << menu->text();
+    QCOMPARE(titles, QStringList({"文件(&F)", "工具(&T)", "查看(&V)", "帮助(&H)"}));
+    // 工具 shows once it holds a tool; the window's holds the finder.
+    QVERIFY(rig.window.mainMenu().toolsMenu()->menuAction()->isVisible());
+    QMenuBar bar;
+    MainMenu bare(&bar);
+    QVERIFY(!bare.toolsMenu()->menuAction()->isVisible());
+    bare.addToolAction(new QAction(QStringLiteral("tool"), &bar));
+    QVERIFY(bare.toolsMenu()->menuAction()->isVisible());
+
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QTest::keyClick(&rig.window, Qt::Key_H, Qt::ControlModifier); // nothing bound: nothing happens
+    QVERIFY(rig.messages.isEmpty());
+    rig.window.mainMenu().about()->trigger();
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages.first().title, QStringLiteral("关于"));
+    QTest::keyClick(&rig.window, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!rig.window.isVisible());
 }
 
 void TestFrmMain::exactlyTheListedControlsAreHidden()
@@ -161,9 +264,9 @@ void TestFrmMain::everyBoxAndButtonHasAnAccessibleName()
             continue; // a list's own edit field
         if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPushButton *>(widget)
             || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QComboBox *>(widget))
-            QVERIFY2(!widget->accessibleName().isEmpty(), qPrintable(widget->objectName()));
+            QVERIFY2(!AccessibleName(widget).isEmpty(), qPrintable(widget->objectName()));
     }
-    QCOMPARE(rig.find("txtStationID")->accessibleName(), QStringLiteral("设备地址"));
+    QCOMPARE(AccessibleName(rig.find("txtStationID")), QStringLiteral("设备地址"));
 }
 
 void TestFrmMain::startUpSequence()
@@ -315,7 +418,8 @@ void TestFrmMain::panelToggle()
     rig.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
     auto *toggle = rig.find<QPushButton>("cmdOpenADJ");
-    const auto outerHeight = [&] { return rig.window.frameGeometry().height(); };
+    // The menu bar sits on top of the form's own outer heights.
+    const auto outerHeight = [&] { return rig.window.frameGeometry().height() - rig.window.menuBar()->height(); };
     const QPoint place = rig.window.pos();
 
     rig.click("cmdOpenADJ");
@@ -353,7 +457,7 @@ void TestFrmMain::recordKeepsEveryLine()
     Rig rig;
     rig.window.appendRecord(QStringLiteral("a 1 2 3\r\n"));
     rig.window.appendRecord(QStringLiteral("b 4 5 6\r\n"));
-    QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
+    QTRY_COMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
     rig.window.clearRecord();
     QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QString());
 }
@@ -365,7 +469,7 @@ void TestFrmMain::lampOrder()
         rig.window.bringToFront(lamp);
         QCOMPARE(rig.window.frontLamp(), lamp);
     }
-    QCOMPARE(rig.find("imgConnected")->toolTip(), QStringLiteral("数据采集通讯状态指示"));
+    QCOMPARE(rig.find("imgConnected")->toolTip(), QStringLiteral("数据采集通讯状态指示：已连接"));
 }
 
 QTEST_MAIN(TestFrmMain)

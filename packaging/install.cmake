@@ -1,0 +1,39 @@
+# kx4816n_install_program(<target>): installs one program of the project.
+#   bin/<target>, and on Unix its man page when packaging/man/<target>.1 exists (configured with
+#   the project's version and release date, gzipped into share/man/man1); on Windows the Qt
+#   runtime beside the .exe. The AppStream data provide the programs named here, and the packaging
+#   test expects each with its man page; call it before add_subdirectory(packaging).
+include(GNUInstallDirs)
+
+set(KX4816N_MAN_DIR ${CMAKE_CURRENT_LIST_DIR}/man)
+
+function(kx4816n_install_program target)
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    set_property(GLOBAL APPEND PROPERTY KX4816N_PROGRAMS ${target})
+    if(UNIX AND EXISTS ${KX4816N_MAN_DIR}/${target}.1)
+        kx4816n_install_gzipped(${KX4816N_MAN_DIR}/${target}.1 ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+    if(WIN32)
+        if(Qt6_VERSION VERSION_LESS 6.5)
+            qt_generate_deploy_app_script(TARGET ${target} FILENAME_VARIABLE deploy_script)
+        else()
+            qt_generate_deploy_app_script(TARGET ${target} OUTPUT_SCRIPT deploy_script)
+        endif()
+        install(SCRIPT ${deploy_script})
+    endif()
+endfunction()
+
+# kx4816n_install_gzipped(<source> <destination>): configures <source> (@VAR@ only), compresses
+# it the way Debian wants (gzip -9n: best, no name or time stamp) and installs <name>.gz.
+function(kx4816n_install_gzipped source destination)
+    get_filename_component(name ${source} NAME)
+    set(configured ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    configure_file(${source} ${configured} @ONLY)
+    add_custom_command(OUTPUT ${configured}.gz
+        COMMAND gzip -9nkf ${configured}
+        DEPENDS ${configured}
+        VERBATIM)
+    string(MAKE_C_IDENTIFIER "gzip_${name}" gzip_target)
+    add_custom_target(${gzip_target} ALL DEPENDS ${configured}.gz)
+    install(FILES ${configured}.gz DESTINATION ${destination})
+endfunction()

@@ -1,0 +1,64 @@
+#include "mainmenu.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction *AddAction(QMenu *menu, const QString &text, const char *objectName, QKeySequence shortcut = {})
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+MainMenu::MainMenu(QMenuBar *bar)
+    : QObject(bar)
+{
+    QMenu *file = bar->addMenu(QStringLiteral("文件(&F)"));
+    file->setObjectName(QStringLiteral("menuFile"));
+    m_saveRecord = AddAction(file, QStringLiteral("保存记录…"), "actSaveRecord", QKeySequence(Qt::CTRL | Qt::Key_S));
+    file->addSeparator();
+    m_logToFile = AddAction(file, {}, "actLogToFile", QKeySequence(Qt::CTRL | Qt::Key_L));
+    m_logToFile->setCheckable(true);
+    m_stopLogging = AddAction(file, QStringLiteral("停止记录"), "actStopLogging");
+    file->addSeparator();
+    m_quit = AddAction(file, QStringLiteral("退出"), "actQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    m_tools = bar->addMenu(QStringLiteral("工具(&T)"));
+    m_tools->setObjectName(QStringLiteral("menuTools"));
+    // Empty until a tool arrives: a menu with nothing in it only puzzles.
+    m_tools->menuAction()->setVisible(false);
+
+    QMenu *view = bar->addMenu(QStringLiteral("查看(&V)"));
+    view->setObjectName(QStringLiteral("menuView"));
+    m_trendChart = AddAction(view, QStringLiteral("趋势图"), "actTrendChart", QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    QMenu *help = bar->addMenu(QStringLiteral("帮助(&H)"));
+    help->setObjectName(QStringLiteral("menuHelp"));
+    m_about = AddAction(help, QStringLiteral("关于"), "actAbout");
+
+    showLogging({});
+}
+
+void MainMenu::addToolAction(QAction *action)
+{
+    m_tools->addAction(action);
+    m_tools->menuAction()->setVisible(true);
+}
+
+void MainMenu::showLogging(const QString &fileName)
+{
+    const bool logging = !fileName.isEmpty();
+    m_logToFile->setChecked(logging);
+    m_logToFile->setText(logging ? QStringLiteral("记录到 %1").arg(QFileInfo(fileName).fileName())
+                                 : QStringLiteral("记录到文件…"));
+    m_logToFile->setStatusTip(fileName);
+    m_logToFile->setToolTip(fileName);
+    m_stopLogging->setEnabled(logging);
+}

@@ -1,0 +1,374 @@
+#include "clioptions.h"
+
+#include "deviceaddress.h"
+#include "numberrules.h"
+#include "parameters.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int ComCount = 25;
+constexpr int ItemCount = 8;
+constexpr int FirstItemRow = 3;
+
+// What each parameter row holds, for the reasons of a refused value.
+const char *const RowMeanings[] = {
+    "the mode (0 answers only, 1 uploads by itself)",
+    "the wake time in seconds",
+    "the sleep time in seconds",
+    "item 1, moisture voltage low",
+    "item 2, moisture voltage high",
+    "item 3, moisture shown low",
+    "item 4, moisture shown high",
+    "item 5, temperature coefficient",
+    "item 6, temperature offset",
+    "item 7, temperature voltage low",
+    "item 8, temperature voltage high",
+};
+
+struct Option
+{
+    const char *name;
+    const char *valueName;  // nullptr: a flag
+    QList<CliCommand> commands;  // empty: every command that uses the line
+};
+
+const QList<CliCommand> LineCommands = {CliCommand::Find, CliCommand::Read, CliCommand::Set, CliCommand::Address};
+
+const Option Options[] = {
+    {"port", "COMn|DEVICE", LineCommands},
+    {"baud", "RATE", {CliCommand::Read, CliCommand::Set, CliCommand::Address}},
+    {"address", "A", {CliCommand::Read, CliCommand::Set}},
+    {"count", "N", {CliCommand::Read}},
+    {"interval", "MS", {CliCommand::Read}},
+    {"format", "text|csv|json", {CliCommand::Ports, CliCommand::Find, CliCommand::Read, CliCommand::Set,
+                                 CliCommand::Address}},
+    {"mode", "0|1", {CliCommand::Set}},
+    {"wake", "S", {CliCommand::Set}},
+    {"sleep", "S", {CliCommand::Set}},
+    {"item", "N=VALUE", {CliCommand::Set}},
+    {"to", "A", {CliCommand::Address}},
+    {"from", "A", {CliCommand::Address}},
+    {"timeout", "MS", LineCommands},
+    {"retries", "N", LineCommands},
+    {"wait-awake", "SECONDS", LineCommands},
+};
+
+const std::map<QString, CliCommand> Commands = {
+    {QStringLiteral("ports"), CliCommand::Ports},  {QStringLiteral("find"), CliCommand::Find},
+    {QStringLiteral("read"), CliCommand::Read},    {QStringLiteral("set"), CliCommand::Set},
+    {QStringLiteral("address"), CliCommand::Address}, {QStringLiteral("help"), CliCommand::Help},
+};
+
+std::optional<int> WholeNumber(const QString &text, int low, int high)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<PortName> ReadPort(const QString &text)
+{
+    static const QRegularExpression com(QStringLiteral("^COM([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = com.match(text);
+    if (match.hasMatch()) {
+        const std::optional<int> n = WholeNumber(match.captured(1), 1, ComCount);
+        if (!n)
+            return std::nullopt;
+        return PortName{*n, {}};
+    }
+    if (text.contains(QLatin1Char('/')))
+        return PortName{1, text};
+    return std::nullopt;
+}
+
+// An address box's rule: a number, rounded down.
+std::optional<quint8> ReadAddress(const QString &text)
+{
+    const std::optional<double> value = ReadNumber(text);
+    if (!value)
+        return std::nullopt;
+    const double whole = RoundDown(*value);
+    if (whole < 1 || whole > 250)
+        return std::nullopt;
+    return quint8(whole);
+}
+
+QString StoreRefusalReason(int row, const QString &text, const QString &message)
+{
+    QString why;
+    const std::optional<float> value = ReadSingle(text);
+    const std::optional<int> bound = RowBound(row);
+    if (!value)
+        why = QStringLiteral("not a number");
+    else if (bound && *value > *bound)
+        why = QStringLiteral("above %1, the limit of %2").arg(*bound).arg(QLatin1String(RowMeanings[row]));
+    else
+        why = QStringLiteral("fits no register of %1 (0 to 65535; a negative value is stored as 65536 plus it)")
+                  .arg(QLatin1String(RowMeanings[row]));
+    return QStringLiteral("%1 %2: %3 (%4)").arg(RowName(row), text, why, message);
+}
+
+class Reader
+{
+public:
+    Reader(const QCommandLineParser &parser, CliOptions &options)
+        : m_parser(parser)
+        , m_options(options)
+    {
+    }
+
+    // Each step returns false with the error set.
+    bool commonOptions();
+    bool readOptions();
+    bool setOptions();
+    bool addressOptions();
+
+    QString error;
+
+private:
+    bool given(const char *name) const { return m_parser.isSet(QLatin1String(name)); }
+    QString value(const char *name) const { return m_parser.value(QLatin1String(name)); }
+    bool whole(const char *name, int low, int high, int *target);
+    bool refuse(const QString &why)
+    {
+        error = why;
+        return false;
+    }
+    bool store(int row, const QString &text);
+
+    const QCommandLineParser &m_parser;
+    CliOptions &m_options;
+};
+
+bool Reader::whole(const char *name, int low, int high, int *target)
+{
+    if (!given(name))
+        return true;
+    const std::optional<int> n = WholeNumber(value(name), low, high);
+    if (!n)
+        return refuse(QStringLiteral("--%1 %2: must be a whole number, %3 to %4")
+                          .arg(QLatin1String(name), value(name)).arg(low).arg(high));
+    *target = *n;
+    return true;
+}
+
+bool Reader::commonOptions()
+{
+    if (given("port")) {
+        const std::optional<PortName> port = ReadPort(value("port"));
+        if (!port)
+            return refuse(QStringLiteral("--port %1: must be COM1 to COM25 or a device path").arg(value("port")));
+        m_options.port = *port;
+    }
+    if (given("format")) {
+        static const std::map<QString, OutputFormat> formats = {{QStringLiteral("text"), OutputFormat::Text},
+                                                                {QStringLiteral("csv"), OutputFormat::Csv},
+                                                                {QStringLiteral("json"), OutputFormat::Json}};
+        const auto found = formats.find(value("format"));
+        if (found == formats.end())
+            return refuse(QStringLiteral("--format %1: must be text, csv or json").arg(value("format")));
+        m_options.format = found->second;
+    }
+    if (given("wait-awake")) {
+        const std::optional<double> seconds = ReadNumber(value("wait-awake"));
+        if (!seconds || *seconds < 0 || *seconds > 86400)
+            return refuse(QStringLiteral("--wait-awake %1: must be 0 to 86400 seconds").arg(value("wait-awake")));
+        m_options.policy.wakeWaitMs = int(std::lround(*seconds * 1000));
+    }
+    if (given("address")) {
+        const std::optional<quint8> address = ReadAddress(value("address"));
+        if (!address)
+            return refuse(QStringLiteral("--address %1: a device address is 1 to 250").arg(value("address")));
+        m_options.address = *address;
+    }
+    return whole("baud", 1, 4000000, &m_options.baud)
+        && whole("timeout", 1, 60000, &m_options.policy.timeoutMs)
+        && whole("retries", 0, 100, &m_options.policy.retries);
+}
+
+bool Reader::readOptions()
+{
+    return whole("count", 1, 1000000000, &m_options.count) && whole("interval", 0, 86400000, &m_options.intervalMs);
+}
+
+bool Reader::store(int row, const QString &text)
+{
+    for (const StoreItem &item : std::as_const(m_options.stores))
+        if (item.row == row)
+            return refuse(QStringLiteral("%1 is given twice").arg(RowName(row)));
+    const RowStore checked = RowStoreValue(row, text);
+    if (!checked.value)
+        return refuse(StoreRefusalReason(row, text, checked.refusal));
+    m_options.stores << StoreItem{row, *checked.value};
+    return true;
+}
+
+bool Reader::setOptions()
+{
+    const char *const rows[] = {"mode", "wake", "sleep"};
+    for (int row = 0; row < 3; ++row)
+        if (given(rows[row]) && !store(row, value(rows[row])))
+            return false;
+    for (const QString &item : m_parser.values(QStringLiteral("item"))) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        const std::optional<int> n = WholeNumber(item.left(equals), 1, ItemCount);
+        if (equals < 0 || !n)
+            return refuse(QStringLiteral("--item %1: must be N=VALUE with N from 1 to 8").arg(item));
+        if (!store(FirstItemRow + *n - 1, item.mid(equals + 1)))
+            return false;
+    }
+    if (m_options.stores.isEmpty())
+        return refuse(QStringLiteral("set needs at least one of --mode, --wake, --sleep, --item"));
+    std::sort(m_options.stores.begin(), m_options.stores.end(),
+              [](const StoreItem &a, const StoreItem &b) { return a.row < b.row; });
+    return true;
+}
+
+bool Reader::addressOptions()
+{
+    if (!given("to"))
+        return refuse(QStringLiteral("address needs --to A"));
+    const QString from = given("from") ? value("from") : QStringLiteral("250");
+    if (const std::optional<QString> refusal = ChangeRefusal(from, value("to")))
+        return refuse(QStringLiteral("--from %1 --to %2: the new address must be 1 to 250, the present one "
+                                     "1 to 255 (%3)")
+                          .arg(from, value("to"), *refusal));
+    m_options.from = RoundedDownByte(from);
+    m_options.to = RoundedDownByte(value("to"));
+    return true;
+}
+
+} // namespace
+
+QString PortName::shown() const
+{
+    return device.isEmpty() ? QStringLiteral("COM%1").arg(comNumber) : device;
+}
+
+QString RowName(int row)
+{
+    static const char *const names[] = {"mode", "wake", "sleep"};
+    return row < 3 ? QLatin1String(names[row]) : QStringLiteral("item%1").arg(row - FirstItemRow + 1);
+}
+
+ParsedArguments ParseCliArguments(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    for (const Option &option : Options)
+        parser.addOption(option.valueName
+                             ? QCommandLineOption(QLatin1String(option.name), QString(), QLatin1String(option.valueName))
+                             : QCommandLineOption(QLatin1String(option.name)));
+    ParsedArguments parsed;
+    if (!parser.parse(QStringList{QStringLiteral("kx4816n-cli")} + arguments)) {
+        parsed.error = parser.errorText();
+        return parsed;
+    }
+    CliOptions options;
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+        options.command = parser.isSet(QStringLiteral("help")) ? CliCommand::Help : CliCommand::Version;
+        parsed.options = options;
+        return parsed;
+    }
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        parsed.error = QStringLiteral("no command given: ports, find, read, set or address");
+        return parsed;
+    }
+    const auto command = Commands.find(words.first());
+    if (command == Commands.end()) {
+        parsed.error = QStringLiteral("unknown command %1: ports, find, read, set or address").arg(words.first());
+        return parsed;
+    }
+    if (words.size() > 1) {
+        parsed.error = QStringLiteral("unexpected argument %1").arg(words.at(1));
+        return parsed;
+    }
+    options.command = command->second;
+    for (const Option &option : Options)
+        if (parser.isSet(QLatin1String(option.name)) && !option.commands.contains(options.command)) {
+            parsed.error = QStringLiteral("--%1 does not apply to %2").arg(QLatin1String(option.name), words.first());
+            return parsed;
+        }
+    Reader reader(parser, options);
+    bool ok = reader.commonOptions();
+    if (ok && options.command == CliCommand::Read)
+        ok = reader.readOptions();
+    if (ok && options.command == CliCommand::Set)
+        ok = reader.setOptions();
+    if (ok && options.command == CliCommand::Address)
+        ok = reader.addressOptions();
+    if (!ok) {
+        parsed.error = reader.error;
+        return parsed;
+    }
+    parsed.options = options;
+    return parsed;
+}
+
+QString CliUsage()
+{
+    return QStringLiteral(R"(Usage: kx4816n-cli COMMAND [OPTIONS]
+Sets up and reads one KX4816N soil-moisture sensor over a Modbus RTU line.
+
+Commands:
+  ports                  each COMn with the device behind it
+  find                   try the address read at 250 at 2400, 4800, 9600 and
+                         19200 baud; print the rate and address that answer
+  read                   read the live values (registers 0 to 5)
+  set                    store through address 250, then read back and compare
+  address --to A         give the sensor address A; check that it answers there
+
+Options:
+  --port COMn|DEVICE     COM1 to COM25, resolved as the window does, or a device
+                         path (default COM1)
+  --baud RATE            line rate for read, set, address (default 9600)
+  --address A            device address of read and of set's read-back, 1 to
+                         250 (default 250, which any sensor answers)
+  --count N              read N times (default 1)
+  --interval MS          start reads MS milliseconds apart (default 0: back to
+                         back)
+  --mode 0|1             set: 0 answers only, 1 uploads by itself
+  --wake S               set: wake time, at most 65000 seconds
+  --sleep S              set: sleep time, at most 65000 seconds
+  --item N=VALUE         set: calibration item N, 1 to 8 (item 1 at most 65000);
+                         may be repeated
+  --to A, --from A       address: new address 1 to 250; present one (default 250,
+                         whichever sensor is on the line)
+  --timeout MS           time-out of each try (default 500)
+  --retries N            further tries after a silent or bad reply (default 2)
+  --wait-awake SECONDS   keep trying this long for a sleeping sensor to answer
+  --format text|csv|json output format (default text)
+  -h, --help             this text
+  --version              the version
+
+Output, one record per line on standard output:
+  text: key=value fields separated by one space; an empty value, or one with a
+        space, a quote or a backslash, is written in double quotes, with \" and \\
+  csv:  a header line of the keys, then one line per record
+  json: one JSON object per line
+  ports:   port device description maker serial
+  find:    baud address
+  read:    time address moisture voltage range mode wake sleep
+           (time in UTC, ISO 8601 with milliseconds; moisture in %, two
+           decimals; voltage in V, two decimals; range coefficient, two
+           decimals; mode; wake and sleep times in seconds)
+  set:     the items stored and read back, by name: mode wake sleep item1..item8
+  address: address previous
+Errors go to standard error as "kx4816n-cli: reason".
+
+Exit status:
+  0 done; 1 bad arguments; 2 port error; 3 no answer; 4 bad or exception
+  reply; 5 a check failed (read-back differs, no answer at the new address)
+)");
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "transaction.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <optional>
+
+// Exit codes of kx4816n-cli, as its manual gives them.
+enum CliExit {
+    ExitDone = 0,
+    ExitUsage = 1,
+    ExitPort = 2,
+    ExitNoAnswer = 3,
+    ExitBadReply = 4,
+    ExitCheckFailed = 5,
+};
+
+enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address };
+enum class OutputFormat { Text, Csv, Json };
+
+// COMn, resolved as the window resolves it, or a device path.
+struct PortName
+{
+    int comNumber = 1;
+    QString device;  // non-empty: this path instead of COMn
+
+    QString shown() const;
+};
+
+// One store of set: parameter row 0 to 10 (mode, wake, sleep, items 1 to 8).
+struct StoreItem
+{
+    int row = 0;
+    quint16 value = 0;
+};
+
+struct CliOptions
+{
+    CliCommand command = CliCommand::Help;
+    PortName port;
+    int baud = 9600;
+    quint8 address = 250;
+    int count = 1;
+    int intervalMs = 0;
+    OutputFormat format = OutputFormat::Text;
+    QList<StoreItem> stores;  // in row order, each row once
+    quint8 from = 250;
+    quint8 to = 0;
+    TransactionPolicy policy;
+};
+
+struct ParsedArguments
+{
+    std::optional<CliOptions> options;
+    QString error;  // why the arguments are refused, when options is empty
+};
+
+// The arguments after the program's name.
+ParsedArguments ParseCliArguments(const QStringList &arguments);
+
+QString CliUsage();
+
+// The name of parameter row 0 to 10 in records and messages: mode, wake, sleep, item1 to item8.
+QString RowName(int row);

@@ -1,0 +1,235 @@
+#include "clisession.h"
+
+#include "livereadings.h"
+#include "parameters.h"
+#include "portresolver.h"
+#include "sensorfinder.h"
+#include "sensorrequests.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QSerialPortInfo>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+constexpr int ComCount = 25;
+constexpr quint8 LiveCount = 6;
+constexpr quint8 FirstParamRegister = 3;
+constexpr int ParamRows = 11;
+const char *const LiveKeys[LiveCount] = {"moisture", "voltage", "range", "mode", "wake", "sleep"};
+
+Field Number(const QString &key, qint64 value)
+{
+    return {key, QString::number(value), true};
+}
+
+} // namespace
+
+CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream &err)
+    : m_options(options)
+    , m_err(err)
+    , m_writer(out, options.format)
+    , m_transaction(m_port)
+{
+    m_transaction.setPolicy(options.policy);
+    m_port.setCommPort(options.port.comNumber);
+    m_port.setDevice(options.port.device);
+    m_port.setSettings(QString::number(options.baud) + QStringLiteral(",N,8,1"));
+}
+
+int CliSession::run()
+{
+    switch (m_options.command) {
+    case CliCommand::Ports:
+        return ports();
+    case CliCommand::Find:
+        return find();
+    case CliCommand::Read:
+        return read();
+    case CliCommand::Set:
+        return set();
+    case CliCommand::Address:
+        return address();
+    default:
+        return ExitUsage;
+    }
+}
+
+int CliSession::ports()
+{
+    for (int n = 1; n <= ComCount; ++n) {
+        const QString device = ResolvePortDevice(n);
+        if (device.isEmpty())
+            continue;
+        const QSerialPortInfo info(device);
+        m_writer.write({{QStringLiteral("port"), QStringLiteral("COM%1").arg(n)},
+                        {QStringLiteral("device"), device},
+                        {QStringLiteral("description"), info.description()},
+                        {QStringLiteral("maker"), info.manufacturer()},
+                        {QStringLiteral("serial"), info.serialNumber()}});
+    }
+    return ExitDone;
+}
+
+int CliSession::find()
+{
+    SensorFinder finder(m_port);
+    finder.setPolicy(m_options.policy);
+    const FinderResult result = RunFinder(finder, FinderRates());
+    switch (result.status) {
+    case FinderResult::Found:
+        m_writer.write({Number(QStringLiteral("baud"), result.baud), Number(QStringLiteral("address"), result.address)});
+        return ExitDone;
+    case FinderResult::PortError:
+        return fail(ExitPort, QStringLiteral("%1: %2").arg(m_options.port.shown(), result.details.join(QStringLiteral("; "))));
+    default:
+        return fail(ExitNoAnswer,
+                    QStringLiteral("no sensor answers on %1 at 2400, 4800, 9600 or 19200 baud (%2). Likely causes: "
+                                   "it is asleep (wait for its wake time, wake it, or give --wait-awake); "
+                                   "the A and B wires are swapped; it is on another port (see kx4816n-cli ports)")
+                        .arg(m_options.port.shown(), result.details.join(QStringLiteral("; "))));
+    }
+}
+
+int CliSession::read()
+{
+    if (const int code = openPort())
+        return code;
+    const RequestBytes request{m_options.address, 0x03, 0x00, 0x00, 0x00, LiveCount};
+    QDeadlineTimer next(0);
+    for (int i = 0; i < m_options.count; ++i) {
+        if (i > 0)
+            waitUntil(next);
+        next = QDeadlineTimer(m_options.intervalMs, Qt::PreciseTimer);
+        const TransactionResult result = RunTransaction(m_transaction, request);
+        if (const std::optional<int> code = failure(result, QStringLiteral("read at address %1").arg(m_options.address)))
+            return *code;
+        Record record{{QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                      Number(QStringLiteral("address"), quint8(result.reply.at(0)))};
+        const ValueWrites values = DecodeLiveValues(result.reply, 0);
+        for (const ValueWrite &value : values.texts)
+            if (value.index < LiveCount)
+                record << Field{QLatin1String(LiveKeys[value.index]), value.text, true};
+        m_writer.write(record);
+    }
+    return ExitDone;
+}
+
+int CliSession::set()
+{
+    if (const int code = openPort())
+        return code;
+    for (const StoreItem &item : std::as_const(m_options.stores)) {
+        const TransactionResult result = RunTransaction(m_transaction, StoreRequest(item.row, item.value));
+        if (const std::optional<int> code = failure(result, QStringLiteral("store of %1").arg(RowName(item.row))))
+            return *code;
+    }
+    const RequestBytes readBack{m_options.address, 0x03, 0x00, FirstParamRegister, 0x00, ParamRows};
+    const TransactionResult result = RunTransaction(m_transaction, readBack);
+    if (const std::optional<int> code = failure(result, QStringLiteral("read-back at address %1").arg(m_options.address)))
+        return *code;
+    const QList<quint16> held = ReplyWords(result.reply);
+    Record record;
+    QStringList differences;
+    for (const StoreItem &item : std::as_const(m_options.stores)) {
+        const quint16 value = held.at(item.row);
+        if (value != item.value)
+            differences << QStringLiteral("%1 stored %2, the sensor holds %3").arg(RowName(item.row)).arg(item.value).arg(value);
+        record << Number(RowName(item.row), value);
+    }
+    if (!differences.isEmpty())
+        return fail(ExitCheckFailed, QStringLiteral("read-back differs: ") + differences.join(QStringLiteral("; ")));
+    m_writer.write(record);
+    return ExitDone;
+}
+
+int CliSession::address()
+{
+    if (const int code = openPort())
+        return code;
+    const RequestBytes change{m_options.from, 0x06, 0x0B, 0x00, 0x00, m_options.to};
+    const TransactionResult changed = RunTransaction(m_transaction, change);
+    if (const std::optional<int> code =
+            failure(changed, QStringLiteral("address change at address %1").arg(m_options.from)))
+        return *code;
+    const RequestBytes check{m_options.to, 0x03, 0x00, 0x00, 0x00, 0x01};
+    const TransactionResult answered = RunTransaction(m_transaction, check);
+    if (answered.status == TransactionResult::PortError)
+        return *failure(answered, QStringLiteral("check at the new address"));
+    if (answered.status != TransactionResult::Done)
+        return fail(ExitCheckFailed, QStringLiteral("the sensor took address %1 but does not answer there: %2")
+                                         .arg(m_options.to)
+                                         .arg(answered.detail));
+    m_writer.write({Number(QStringLiteral("address"), m_options.to),
+                    Number(QStringLiteral("previous"), quint8(changed.reply.at(0)))});
+    return ExitDone;
+}
+
+int CliSession::openPort()
+{
+    if (m_port.setPortOpen(true))
+        return ExitDone;
+    const QString device = m_options.port.device.isEmpty() ? ResolvePortDevice(m_options.port.comNumber)
+                                                           : m_options.port.device;
+    if (device.isEmpty())
+        return fail(ExitPort, QStringLiteral("%1 names no device (see kx4816n-cli ports)").arg(m_options.port.shown()));
+    return fail(ExitPort, QStringLiteral("cannot open %1 (%2) at %3 baud: missing, in use, or no permission "
+                                         "(add yourself to the dialout group)")
+                              .arg(m_options.port.shown(), device)
+                              .arg(m_options.baud));
+}
+
+std::optional<int> CliSession::failure(const TransactionResult &result, const QString &what)
+{
+    switch (result.status) {
+    case TransactionResult::Done:
+        return std::nullopt;
+    case TransactionResult::NoAnswer:
+        return fail(ExitNoAnswer, QStringLiteral("%1: %2").arg(what, result.detail));
+    case TransactionResult::PortError:
+        return fail(ExitPort, QStringLiteral("%1: %2").arg(what, result.detail));
+    default:
+        return fail(ExitBadReply, QStringLiteral("%1: %2").arg(what, result.detail));
+    }
+}
+
+int CliSession::fail(int code, const QString &reason)
+{
+    m_err << "kx4816n-cli: " << reason << '\n';
+    m_err.flush();
+    return code;
+}
+
+void CliSession::waitUntil(const QDeadlineTimer &deadline)
+{
+    if (deadline.hasExpired())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(deadline.remainingTime(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    const ParsedArguments parsed = ParseCliArguments(arguments);
+    if (!parsed.options) {
+        err << "kx4816n-cli: " << parsed.error << "\nTry 'kx4816n-cli --help'.\n";
+        err.flush();
+        return ExitUsage;
+    }
+    if (parsed.options->command == CliCommand::Help) {
+        out << CliUsage();
+        out.flush();
+        return ExitDone;
+    }
+    if (parsed.options->command == CliCommand::Version) {
+        out << "kx4816n-cli " << QCoreApplication::applicationVersion() << '\n';
+        out.flush();
+        return ExitDone;
+    }
+    CliSession session(*parsed.options, out, err);
+    return session.run();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "clioptions.h"
+#include "qserialportcontrol.h"
+#include "recordwriter.h"
+#include "transaction.h"
+
+class QTextStream;
+
+// Runs one command of kx4816n-cli on the line: opens the port, runs its checked
+// transactions, writes records to out and reasons to err, gives the exit code.
+class CliSession
+{
+public:
+    CliSession(const CliOptions &options, QTextStream &out, QTextStream &err);
+
+    int run();
+
+private:
+    int ports();
+    int find();
+    int read();
+    int set();
+    int address();
+
+    int openPort();
+    // Done gives nullopt; anything else its exit code, with the reason written.
+    std::optional<int> failure(const TransactionResult &result, const QString &what);
+    int fail(int code, const QString &reason);
+    void waitUntil(const QDeadlineTimer &deadline);
+
+    CliOptions m_options;
+    QTextStream &m_err;
+    RecordWriter m_writer;
+    QSerialPortControl m_port;
+    Transaction m_transaction;
+};
+
+// main() of kx4816n-cli, after the application object exists.
+int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -1,0 +1,222 @@
+#include "transaction.h"
+
+#include "serialcontrol.h"
+
+#include <QEventLoop>
+
+namespace {
+
+constexpr quint8 AnyAddress = 250;
+constexpr quint8 ExceptionFlag = 0x80;
+constexpr int ExceptionLength = 5;
+constexpr int EchoLength = 8;
+
+QString Hex(const QByteArray &bytes)
+{
+    return ReceivedHex(bytes).trimmed();
+}
+
+bool CrcHolds(const QByteArray &frame)
+{
+    const qsizetype n = frame.size();
+    const Crc16Result crc = Crc16(frame, qint16(n - 3));
+    return quint8(frame.at(n - 2)) == quint8(crc.HiByte) && quint8(frame.at(n - 1)) == crc.LoByte;
+}
+
+ReplyVerdict Bad(const QString &reason)
+{
+    return {ReplyVerdict::Bad, reason, 0};
+}
+
+// The whole length of the reply the request asks for, once enough has arrived to tell; 0 until then.
+int ExpectedLength(const RequestFrame &request, const QByteArray &received, QString *refusal)
+{
+    const quint8 function = request.bytes[1];
+    if (function != 0x03)
+        return EchoLength;
+    if (received.size() < 3)
+        return 0;
+    const int count = request.bytes[4] * 256 + request.bytes[5];
+    const int byteCount = quint8(received.at(2));
+    if (byteCount != 2 * count) {
+        *refusal = QStringLiteral("byte count %1 for %2 registers").arg(byteCount).arg(count);
+        return 0;
+    }
+    return 5 + byteCount;
+}
+
+} // namespace
+
+ReplyVerdict CheckReply(const RequestFrame &request, const QByteArray &received)
+{
+    const qsizetype n = received.size();
+    if (n == 0)
+        return {};
+    const quint8 asked = request.bytes[0];
+    const quint8 from = quint8(received.at(0));
+    const bool addressFits = asked == AnyAddress ? from >= 1 && from <= AnyAddress : from == asked;
+    if (!addressFits)
+        return Bad(QStringLiteral("reply from address %1 to a request to %2").arg(from).arg(asked));
+    if (n < 2)
+        return {};
+    const quint8 function = request.bytes[1];
+    const quint8 answered = quint8(received.at(1));
+    if (answered == (function | ExceptionFlag)) {
+        if (n < ExceptionLength)
+            return {};
+        if (n > ExceptionLength || !CrcHolds(received))
+            return Bad(QStringLiteral("damaged exception reply: %1").arg(Hex(received)));
+        const quint8 code = quint8(received.at(2));
+        return {ReplyVerdict::Exception, QStringLiteral("exception reply, code %1").arg(code), code};
+    }
+    if (answered != function)
+        return Bad(QStringLiteral("function %1 in the reply to function %2").arg(answered).arg(function));
+    QString refusal;
+    const int expected = ExpectedLength(request, received, &refusal);
+    if (!refusal.isEmpty())
+        return Bad(refusal);
+    if (expected == 0 || n < expected)
+        return {};
+    if (n > expected)
+        return Bad(QStringLiteral("%1 bytes where %2 were due: %3").arg(n).arg(expected).arg(Hex(received)));
+    if (!CrcHolds(received))
+        return Bad(QStringLiteral("CRC does not hold: %1").arg(Hex(received)));
+    if (function != 0x03 && received.mid(2, 4) != request.toByteArray().mid(2, 4))
+        return Bad(QStringLiteral("echo differs from the request: %1").arg(Hex(received)));
+    return {ReplyVerdict::Good, {}, 0};
+}
+
+QList<quint16> ReplyWords(const QByteArray &reply)
+{
+    QList<quint16> words;
+    for (qsizetype i = 3; i + 3 < reply.size(); i += 2)
+        words << quint16(quint8(reply.at(i)) << 8 | quint8(reply.at(i + 1)));
+    return words;
+}
+
+Transaction::Transaction(SerialControl &port, QObject *parent)
+    : QObject(parent)
+    , m_port(port)
+{
+    m_tryTimer.setSingleShot(true);
+    m_tryTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_tryTimer, &QTimer::timeout, this, &Transaction::onTryOver);
+    // From the event loop, so that finished never comes inside start; a timer
+    // rather than a queued call, so that a cancelled start leaves none behind.
+    m_firstTry.setSingleShot(true);
+    m_firstTry.setInterval(0);
+    connect(&m_firstTry, &QTimer::timeout, this, &Transaction::sendTry);
+}
+
+void Transaction::setPolicy(const TransactionPolicy &policy)
+{
+    m_policy = policy;
+}
+
+void Transaction::start(const RequestBytes &bytes)
+{
+    m_frame = BuildRequestFrame(bytes);
+    m_tries = 0;
+    m_running = true;
+    m_wakeDeadline = QDeadlineTimer(m_policy.wakeWaitMs);
+    m_listening = connect(&m_port, &SerialControl::OnComm, this, &Transaction::onComm);
+    m_port.setRThreshold(1);
+    m_firstTry.start();
+}
+
+void Transaction::cancel()
+{
+    if (m_running)
+        finish(TransactionResult::Cancelled, QStringLiteral("cancelled"));
+}
+
+void Transaction::sendTry()
+{
+    if (!m_running)
+        return;
+    if (!m_port.PortOpen()) {
+        finish(TransactionResult::PortError, QStringLiteral("the port is closed"));
+        return;
+    }
+    // Whatever a late reply left behind must not start this try's reply.
+    m_port.setInBufferCount(0);
+    m_received.clear();
+    m_verdict = {};
+    ++m_tries;
+    if (!m_port.setOutput(m_frame.toByteArray())) {
+        finish(TransactionResult::PortError, QStringLiteral("the port took no bytes"));
+        return;
+    }
+    m_tryTimer.start(m_policy.timeoutMs);
+}
+
+void Transaction::onComm()
+{
+    if (!m_running)
+        return;
+    if (m_port.CommEvent() == SerialControl::EventLineError) {
+        finish(TransactionResult::PortError, QStringLiteral("the line failed; the port is closed"));
+        return;
+    }
+    if (m_port.CommEvent() != SerialControl::EventReceive)
+        return;
+    m_received += m_port.Input();
+    // A bad reply is left to run out before the next try, so that its tail
+    // cannot start the next reply.
+    if (m_verdict.kind == ReplyVerdict::Bad)
+        return;
+    m_verdict = CheckReply(m_frame, m_received);
+    if (m_verdict.kind == ReplyVerdict::Good)
+        finish(TransactionResult::Done, {});
+    else if (m_verdict.kind == ReplyVerdict::Exception)
+        finish(TransactionResult::ExceptionReply, m_verdict.reason);
+}
+
+void Transaction::onTryOver()
+{
+    TransactionResult::Status status = TransactionResult::BadReply;
+    QString detail = m_verdict.reason;
+    if (m_received.isEmpty()) {
+        status = TransactionResult::NoAnswer;
+        detail = QStringLiteral("no answer");
+    } else if (m_verdict.kind == ReplyVerdict::Incomplete) {
+        detail = QStringLiteral("incomplete reply: %1").arg(Hex(m_received));
+    }
+    const bool retry = m_tries <= m_policy.retries
+        || (status == TransactionResult::NoAnswer && !m_wakeDeadline.hasExpired());
+    if (retry) {
+        sendTry();
+        return;
+    }
+    finish(status, QStringLiteral("%1 (%2 tries, %3 ms each)").arg(detail).arg(m_tries).arg(m_policy.timeoutMs));
+}
+
+void Transaction::finish(TransactionResult::Status status, const QString &detail)
+{
+    m_firstTry.stop();
+    m_tryTimer.stop();
+    disconnect(m_listening);
+    m_running = false;
+    TransactionResult result;
+    result.status = status;
+    result.reply = m_received;
+    result.detail = detail;
+    result.exceptionCode = m_verdict.exceptionCode;
+    result.tries = m_tries;
+    emit finished(result);
+}
+
+TransactionResult RunTransaction(Transaction &transaction, const RequestBytes &bytes)
+{
+    TransactionResult result;
+    QEventLoop loop;
+    const QMetaObject::Connection done =
+        QObject::connect(&transaction, &Transaction::finished, &loop, [&](const TransactionResult &r) {
+            result = r;
+            loop.quit();
+        });
+    transaction.start(bytes);
+    loop.exec();
+    QObject::disconnect(done);
+    return result;
+}

@@ -1,0 +1,127 @@
+#include "sensorfinder.h"
+
+#include "sensorrequests.h"
+#include "serialcontrol.h"
+
+#include <QEventLoop>
+
+SensorFinder::SensorFinder(SerialControl &port, QObject *parent)
+    : QObject(parent)
+    , m_port(port)
+    , m_transaction(port)
+{
+    connect(&m_transaction, &Transaction::finished, this, &SensorFinder::onTransaction);
+    // A timer, not a queued call: a cancelled start leaves nothing behind.
+    m_firstRate.setSingleShot(true);
+    m_firstRate.setInterval(0);
+    connect(&m_firstRate, &QTimer::timeout, this, &SensorFinder::tryRate);
+}
+
+void SensorFinder::setPolicy(const TransactionPolicy &policy)
+{
+    m_policy = policy;
+    TransactionPolicy perRate = policy;
+    perRate.wakeWaitMs = 0;
+    m_transaction.setPolicy(perRate);
+}
+
+void SensorFinder::start(const QList<int> &rates)
+{
+    m_rates = rates;
+    m_details.clear();
+    m_index = 0;
+    m_running = true;
+    m_wakeDeadline = QDeadlineTimer(m_policy.wakeWaitMs);
+    m_firstRate.start();
+}
+
+void SensorFinder::cancel()
+{
+    if (!m_running)
+        return;
+    m_transaction.cancel();
+    FinderResult result;
+    result.status = FinderResult::Cancelled;
+    finish(result);
+}
+
+void SensorFinder::tryRate()
+{
+    if (!m_running)
+        return;
+    if (m_index >= m_rates.size()) {
+        FinderResult result;
+        result.details = m_details;
+        finish(result);
+        return;
+    }
+    const int baud = m_rates.at(m_index);
+    emit trying(baud, m_index, int(m_rates.size()));
+    m_port.setPortOpen(false);
+    m_port.setSettings(QString::number(baud) + QStringLiteral(",N,8,1"));
+    if (!m_port.setPortOpen(true)) {
+        FinderResult result;
+        result.status = FinderResult::PortError;
+        result.details << QStringLiteral("the port does not open at %1 baud").arg(baud);
+        finish(result);
+        return;
+    }
+    m_transaction.start(AddressReadRequest);
+}
+
+void SensorFinder::onTransaction(const TransactionResult &result)
+{
+    if (!m_running || result.status == TransactionResult::Cancelled)
+        return;
+    const int baud = m_rates.at(m_index);
+    // An exception reply with a sound CRC is a sensor talking at this rate too.
+    if (result.status == TransactionResult::Done || result.status == TransactionResult::ExceptionReply) {
+        FinderResult found;
+        found.status = FinderResult::Found;
+        found.baud = baud;
+        found.address = quint8(result.reply.at(0));
+        finish(found);
+        return;
+    }
+    if (result.status == TransactionResult::PortError) {
+        FinderResult failed;
+        failed.status = FinderResult::PortError;
+        failed.details << result.detail;
+        finish(failed);
+        return;
+    }
+    m_details << QStringLiteral("%1: %2").arg(baud).arg(result.detail);
+    ++m_index;
+    if (m_index == m_rates.size() && !m_wakeDeadline.hasExpired()) {
+        m_index = 0;
+        m_details.clear();
+    }
+    tryRate();
+}
+
+void SensorFinder::finish(FinderResult result)
+{
+    m_firstRate.stop();
+    m_running = false;
+    emit finished(result);
+}
+
+QList<int> FinderRates()
+{
+    return {2400, 4800, 9600, 19200};
+}
+
+FinderResult RunFinder(SensorFinder &finder, const QList<int> &rates)
+{
+    FinderResult result;
+    QEventLoop loop;
+    const QMetaObject::Connection done =
+        QObject::connect(&finder, &SensorFinder::finished, &loop, [&](const FinderResult &r) {
+            result = r;
+            loop.quit();
+        });
+    finder.start(rates);
+    loop.exec();
+    QObject::disconnect(done);
+    return result;
+}
