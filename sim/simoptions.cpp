@@ -17,27 +17,28 @@ bool ReadInt(const QString &text, int low, int high, int *value)
     return true;
 }
 
+// One reply fault and one line fault at most, e.g. "exception,noise".
 bool ReadFault(const QString &text, SimOptions *options)
 {
-    struct Faults
-    {
-        SlaveEngine::Fault reply;
-        LineFault line;
+    static const std::map<QString, SlaveEngine::Fault> replyFaults = {
+        {QStringLiteral("none"), SlaveEngine::Fault::None},
+        {QStringLiteral("bad-crc"), SlaveEngine::Fault::BadCrc},
+        {QStringLiteral("no-answer"), SlaveEngine::Fault::NoAnswer},
+        {QStringLiteral("exception"), SlaveEngine::Fault::Exception},
     };
-    static const std::map<QString, Faults> names = {
-        {QStringLiteral("none"), {SlaveEngine::Fault::None, LineFault::None}},
-        {QStringLiteral("bad-crc"), {SlaveEngine::Fault::BadCrc, LineFault::None}},
-        {QStringLiteral("no-answer"), {SlaveEngine::Fault::NoAnswer, LineFault::None}},
-        {QStringLiteral("exception"), {SlaveEngine::Fault::Exception, LineFault::None}},
-        {QStringLiteral("noise"), {SlaveEngine::Fault::None, LineFault::Noise}},
-        {QStringLiteral("split"), {SlaveEngine::Fault::None, LineFault::Split}},
-        {QStringLiteral("bytewise"), {SlaveEngine::Fault::None, LineFault::Bytewise}},
+    static const std::map<QString, LineFault> lineFaults = {
+        {QStringLiteral("noise"), LineFault::Noise},
+        {QStringLiteral("split"), LineFault::Split},
+        {QStringLiteral("bytewise"), LineFault::Bytewise},
     };
-    const auto found = names.find(text);
-    if (found == names.end())
-        return false;
-    options->fault = found->second.reply;
-    options->lineFault = found->second.line;
+    for (const QString &name : text.split(QLatin1Char(','))) {
+        if (const auto reply = replyFaults.find(name); reply != replyFaults.end())
+            options->fault = reply->second;
+        else if (const auto line = lineFaults.find(name); line != lineFaults.end())
+            options->lineFault = line->second;
+        else
+            return false;
+    }
     return true;
 }
 
@@ -95,16 +96,18 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral(
         "Misbehave on every reply: none, bad-crc, no-answer or exception (code 04); or on every "
         "frame sent, upload frames included: noise (4 noise bytes behind it), split (in two "
-        "halves, --gap apart) or bytewise (each byte written on its own at the baud rate)."),
+        "halves, --gap apart) or bytewise (each byte written on its own at the baud rate). "
+        "One of each kind may be given, comma-separated: exception,noise."),
                                    QStringLiteral("kind"), QStringLiteral("none"));
     const QCommandLineOption gap(QStringLiteral("gap"),
                                  QStringLiteral("Milliseconds between the halves of a split frame (default 20)."),
                                  QStringLiteral("ms"), QStringLiteral("20"));
-    const QCommandLineOption exceptionAt(QStringLiteral("exception-at"), QStringLiteral(
-        "Answer requests whose first register is in this list (e.g. 0,0x0B00) with exception 02."),
-                                         QStringLiteral("registers"));
+    const QCommandLineOption faultAt(QStringLiteral("fault-at"), QStringLiteral(
+        "Meet bad-crc, no-answer or exception only in the replies to requests whose first "
+        "register is in this list (e.g. 0,0x0B00); the others are answered well."),
+                                     QStringLiteral("registers"));
     parser.addOptions({com, noLink, address, mode, pace, baud, ownBaud, sleep, clock, upload, log, fault, gap,
-                       exceptionAt});
+                       faultAt});
     parser.process(arguments);
 
     int addressValue = 0;
@@ -136,8 +139,8 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         *error = QStringLiteral("--fault must be none, bad-crc, no-answer, exception, noise, split or bytewise");
         return false;
     }
-    if (!ReadRegisters(parser.value(exceptionAt), &options->exceptionRegisters)) {
-        *error = QStringLiteral("--exception-at must list register numbers 0 to 65535");
+    if (!ReadRegisters(parser.value(faultAt), &options->faultRegisters)) {
+        *error = QStringLiteral("--fault-at must list register numbers 0 to 65535");
         return false;
     }
     bool ok = false;

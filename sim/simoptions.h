@@ -31,8 +31,8 @@ struct SimOptions
     SlaveEngine::Fault fault = SlaveEngine::Fault::None;
     LineFault lineFault = LineFault::None;
     int splitGapMs = 20;
-    // Requests whose first register is one of these get exception 02.
-    QList<int> exceptionRegisters;
+    // The reply fault only for requests whose first register is one of these; empty: all.
+    QList<int> faultRegisters;
 };
 
 // Parses the command line; --help and --version print and exit here.

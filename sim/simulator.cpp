@@ -7,7 +7,7 @@ Simulator::Simulator(const SimOptions &options, QObject *parent)
 {
     m_engine.SetSleeping(options.sleeping);
     m_engine.SetFault(options.fault);
-    m_engine.SetExceptionRegisters(options.exceptionRegisters);
+    m_engine.SetFaultRegisters(options.faultRegisters);
     m_line.SetPaceBaud(options.paceBaud);
     m_line.SetBytewise(options.lineFault == LineFault::Bytewise);
     m_uploadTimer.setInterval(options.uploadIntervalMs);

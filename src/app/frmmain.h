@@ -3,6 +3,7 @@
 #include "calibration.h"
 #include "deviceaddress.h"
 #include "exchange.h"
+#include "filechooser.h"
 #include "livereadings.h"
 #include "messageseam.h"
 #include "panel.h"
@@ -17,7 +18,10 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class FinderDialog;
 class MainMenu;
+class ReadingsKeeper;
+class UploadRecord;
 class QPlainTextEdit;
 class QPushButton;
 class SerialControl;
@@ -39,14 +43,20 @@ public:
 
     // Tests put a recorder here; no test ever shows a real box.
     void setMessageShower(MessageSeam::Shower shower);
+    void setFileChooser(FileChooser chooser);
 
     Exchange &exchange() { return m_exchange; }
     SerialLink &serialLink() { return *m_serialLink; }
     LiveReadings &liveReadings() { return m_liveReadings; }
     SerialControl &port() { return *m_port; }
     MainMenu &mainMenu() { return *m_menu; }
+    UploadRecord &uploadRecord() { return *m_record; }
+    ReadingsKeeper &readingsKeeper() { return *m_keeper; }
     // The central widget holding the fixed form; controls' places are in its coordinates.
     QWidget *client() const { return m_client; }
+
+    // 查找传感器…: opens the finder, non-modal, and starts a search.
+    FinderDialog &showFinder();
 
     // The lamp image now in front.
     Lamp frontLamp() const;
@@ -78,6 +88,7 @@ private:
     int menuBarHeight(int windowWidth) const;
     void wireControls();
     void wireMenu();
+    void wireFinder();
 
     // Looked up once: the receive path writes them at every event.
     std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};
@@ -86,6 +97,8 @@ private:
     QPlainTextEdit *m_txtUp = nullptr;
     QWidget *m_client = nullptr;
     MainMenu *m_menu = nullptr;
+    UploadRecord *m_record = nullptr;
+    ReadingsKeeper *m_keeper = nullptr;
 
     std::unique_ptr<SerialControl> m_port;
     MessageSeam m_messages;
@@ -96,6 +109,8 @@ private:
     DeviceAddress m_deviceAddress;
     Parameters m_parameters;
     Calibration m_calibration;
+    // Last: it gives the port back to the exchange when it goes, before they go.
+    std::unique_ptr<FinderDialog> m_finder;
 };
 
 // The title of boxes that give none of their own.

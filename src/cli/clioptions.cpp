@@ -353,8 +353,8 @@ Options:
   --version              the version
 
 Output, one record per line on standard output:
-  text: key=value fields separated by one space; a value with a space, a quote
-        or a backslash is written in double quotes, with \" and \\
+  text: key=value fields separated by one space; an empty value, or one with a
+        space, a quote or a backslash, is written in double quotes, with \" and \\
   csv:  a header line of the keys, then one line per record
   json: one JSON object per line
   ports:   port device description maker serial

@@ -101,6 +101,11 @@ Transaction::Transaction(SerialControl &port, QObject *parent)
     m_tryTimer.setSingleShot(true);
     m_tryTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tryTimer, &QTimer::timeout, this, &Transaction::onTryOver);
+    // From the event loop, so that finished never comes inside start; a timer
+    // rather than a queued call, so that a cancelled start leaves none behind.
+    m_firstTry.setSingleShot(true);
+    m_firstTry.setInterval(0);
+    connect(&m_firstTry, &QTimer::timeout, this, &Transaction::sendTry);
 }
 
 void Transaction::setPolicy(const TransactionPolicy &policy)
@@ -116,7 +121,7 @@ void Transaction::start(const RequestBytes &bytes)
     m_wakeDeadline = QDeadlineTimer(m_policy.wakeWaitMs);
     m_listening = connect(&m_port, &SerialControl::OnComm, this, &Transaction::onComm);
     m_port.setRThreshold(1);
-    QMetaObject::invokeMethod(this, &Transaction::sendTry, Qt::QueuedConnection);
+    m_firstTry.start();
 }
 
 void Transaction::cancel()
@@ -188,6 +193,7 @@ void Transaction::onTryOver()
 
 void Transaction::finish(TransactionResult::Status status, const QString &detail)
 {
+    m_firstTry.stop();
     m_tryTimer.stop();
     disconnect(m_listening);
     m_running = false;

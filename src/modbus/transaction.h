@@ -78,6 +78,7 @@ private:
     QByteArray m_received;
     ReplyVerdict m_verdict;
     QTimer m_tryTimer;
+    QTimer m_firstTry;
     QDeadlineTimer m_wakeDeadline;
     QMetaObject::Connection m_listening;
     int m_tries = 0;

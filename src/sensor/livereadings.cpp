@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr qint16 LiveKind = 1;
 constexpr int UploadFrameLength = 11;
 constexpr qint64 CounterWrapsAbove = 65535;
 

@@ -11,6 +11,10 @@ SensorFinder::SensorFinder(SerialControl &port, QObject *parent)
     , m_transaction(port)
 {
     connect(&m_transaction, &Transaction::finished, this, &SensorFinder::onTransaction);
+    // A timer, not a queued call: a cancelled start leaves nothing behind.
+    m_firstRate.setSingleShot(true);
+    m_firstRate.setInterval(0);
+    connect(&m_firstRate, &QTimer::timeout, this, &SensorFinder::tryRate);
 }
 
 void SensorFinder::setPolicy(const TransactionPolicy &policy)
@@ -28,7 +32,7 @@ void SensorFinder::start(const QList<int> &rates)
     m_index = 0;
     m_running = true;
     m_wakeDeadline = QDeadlineTimer(m_policy.wakeWaitMs);
-    QMetaObject::invokeMethod(this, &SensorFinder::tryRate, Qt::QueuedConnection);
+    m_firstRate.start();
 }
 
 void SensorFinder::cancel()
@@ -97,6 +101,7 @@ void SensorFinder::onTransaction(const TransactionResult &result)
 
 void SensorFinder::finish(FinderResult result)
 {
+    m_firstRate.stop();
     m_running = false;
     emit finished(result);
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class SerialControl;
 
@@ -53,6 +54,7 @@ private:
     QList<int> m_rates;
     QStringList m_details;
     QDeadlineTimer m_wakeDeadline;
+    QTimer m_firstRate;
     int m_index = 0;
     bool m_running = false;
 };

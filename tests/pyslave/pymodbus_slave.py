@@ -1,9 +1,11 @@
 """An independent Modbus RTU slave for the tool: Debian's pymodbus 3.0.
 
-Usage: /usr/bin/python3 pymodbus_slave.py DEVICE
+Usage: /usr/bin/python3 pymodbus_slave.py DEVICE [FROZEN]
 
 Serves one store of holding registers for unit ids 1 and 250 on DEVICE at
-9600 baud, prints "ready" once it listens and exits on SIGTERM.
+9600 baud, prints "ready" once it listens and exits on SIGTERM. FROZEN, a
+store index 0 to 10, makes the stores of 0x0A01 + FROZEN leave their read-back
+register as it was, as a sensor would that refused them silently.
 """
 
 import asyncio
@@ -30,15 +32,18 @@ MIRROR = 3
 
 
 class SensorRegisters(ModbusSparseDataBlock):
+    frozen = None
+
     def setValues(self, address, values, use_as_default=False):
         super().setValues(address, values, use_as_default)
-        if STORES <= address < STORES + STORE_COUNT:
+        if STORES <= address < STORES + STORE_COUNT and address - STORES != self.frozen:
             super().setValues(address - STORES + MIRROR, values, use_as_default)
 
 
-async def serve(device):
+async def serve(device, frozen):
     registers = SensorRegisters(
         {0: LIVE + ITEMS + RAW_VOLTAGES, STORES: [0] * STORE_COUNT})
+    registers.frozen = frozen
     store = ModbusSlaveContext(hr=registers, zero_mode=True)
     context = ModbusServerContext(slaves={1: store, 250: store}, single=False)
     server = await StartAsyncSerialServer(
@@ -58,6 +63,6 @@ async def serve(device):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
-    asyncio.run(serve(sys.argv[1]))
+    asyncio.run(serve(sys.argv[1], int(sys.argv[2]) if len(sys.argv) == 3 else None))

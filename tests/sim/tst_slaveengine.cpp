@@ -31,8 +31,8 @@ private slots:
     void liveValuesVarySlowly();
     void faults_data();
     void faults();
-    void exceptionAtChosenRegisters_data();
-    void exceptionAtChosenRegisters();
+    void faultAtChosenRegisters_data();
+    void faultAtChosenRegisters();
 };
 
 // Bytes 0 to 5 as hex, completed with their CRC by the tool's own framing.
@@ -280,21 +280,22 @@ void TestSlaveEngine::faults()
     QCOMPARE(engine.Handle(Request("010300000006")).toHex(' '), reply.toHex(' '));
 }
 
-void TestSlaveEngine::exceptionAtChosenRegisters_data()
+void TestSlaveEngine::faultAtChosenRegisters_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("live read at 0") << Request("010300000006") << Hex("018302C0F1");
-    QTest::newRow("address change at 0x0B00") << Request("01060B000005") << Hex("018602C3A1");
+    QTest::newRow("live read at 0") << Request("010300000006") << Hex("01830440F3");
+    QTest::newRow("address change at 0x0B00") << Request("01060B000005") << Hex("01860443A3");
     QTest::newRow("read at 14 unlisted") << Request("0103000E0001") << Hex("0103020363F89D");
 }
 
-void TestSlaveEngine::exceptionAtChosenRegisters()
+void TestSlaveEngine::faultAtChosenRegisters()
 {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
     SlaveEngine engine;
-    engine.SetExceptionRegisters({0, 0x0B00});
+    engine.SetFault(SlaveEngine::Fault::Exception);
+    engine.SetFaultRegisters({0, 0x0B00});
     QCOMPARE(engine.Handle(request).toHex(' '), reply.toHex(' '));
     QCOMPARE(engine.Address(), quint8(1));
 }

@@ -182,6 +182,7 @@ void TestFrmMain::menuItems_data()
     QTest::newRow("log to file") << "menuFile" << "actLogToFile" << "记录到文件…" << QKeySequence("Ctrl+L");
     QTest::newRow("stop logging") << "menuFile" << "actStopLogging" << "停止记录" << QKeySequence();
     QTest::newRow("quit") << "menuFile" << "actQuit" << "退出" << QKeySequence("Ctrl+Q");
+    QTest::newRow("find sensor") << "menuTools" << "actFindSensor" << "查找传感器…" << QKeySequence();
     QTest::newRow("trend chart") << "menuView" << "actTrendChart" << "趋势图" << QKeySequence("Ctrl+T");
     QTest::newRow("about") << "menuHelp" << "actAbout" << "关于" << QKeySequence();
 }
@@ -210,10 +211,13 @@ void TestFrmMain::menuShortcutsAndMnemonics()
     for (const QAction *menu : rig.window.menuBar()->actions())
         titles << menu->text();
     QCOMPARE(titles, QStringList({"文件(&F)", "工具(&T)", "查看(&V)", "帮助(&H)"}));
-    // 工具 shows once it holds a tool.
-    QVERIFY(!rig.window.mainMenu().toolsMenu()->menuAction()->isVisible());
-    rig.window.mainMenu().addToolAction(new QAction(QStringLiteral("tool"), &rig.window));
+    // 工具 shows once it holds a tool; the window's holds the finder.
     QVERIFY(rig.window.mainMenu().toolsMenu()->menuAction()->isVisible());
+    QMenuBar bar;
+    MainMenu bare(&bar);
+    QVERIFY(!bare.toolsMenu()->menuAction()->isVisible());
+    bare.addToolAction(new QAction(QStringLiteral("tool"), &bar));
+    QVERIFY(bare.toolsMenu()->menuAction()->isVisible());
 
     rig.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
@@ -453,7 +457,7 @@ void TestFrmMain::recordKeepsEveryLine()
     Rig rig;
     rig.window.appendRecord(QStringLiteral("a 1 2 3\r\n"));
     rig.window.appendRecord(QStringLiteral("b 4 5 6\r\n"));
-    QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
+    QTRY_COMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
     rig.window.clearRecord();
     QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QString());
 }

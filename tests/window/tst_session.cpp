@@ -112,7 +112,8 @@ void TestSession::wholeSession()
     s.port->receive(Frame("0503020363"));
     QCOMPARE(s.window.value(6), QStringLiteral("867"));
 
-    QCOMPARE(s.window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 8 + 1); // a line per reply, and the empty one after the last
+    // Drawn at display pace: a line per reply, and the empty one after the last.
+    QTRY_COMPARE(s.window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 8 + 1);
     QVERIFY(s.messages.isEmpty());
 }
 

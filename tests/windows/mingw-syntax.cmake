@@ -13,6 +13,12 @@ set(flags -std=c++17 -fsyntax-only -Wall -Wextra -Werror)
 list(REMOVE_ITEM includes /usr/include /usr/local/include)
 list(FILTER includes EXCLUDE REGEX "/mkspecs/")
 list(REMOVE_DUPLICATES includes)
+# QCustomPlot's one header lies straight in the host's /usr/include; it is portable, so it comes
+# in from a folder of its own.
+if(EXISTS /usr/include/qcustomplot.h)
+    file(COPY /usr/include/qcustomplot.h DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/portable-headers)
+    list(APPEND includes ${CMAKE_CURRENT_BINARY_DIR}/portable-headers)
+endif()
 list(REMOVE_ITEM definitions "")
 foreach(dir IN LISTS includes)
     if(dir MATCHES "^${PROJECT_DIR}/")

@@ -1,0 +1,199 @@
+#include "clioptions.h"
+#include "recordwriter.h"
+
+#include <QtTest>
+
+class TestCliOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refused_data();
+    void refused();
+    void storesFollowTheWindowsNumberRules_data();
+    void storesFollowTheWindowsNumberRules();
+    void addressChangeRoundsDown();
+    void portNames_data();
+    void portNames();
+    void lineOptions();
+    void records_data();
+    void records();
+    void csvHeaderOnce();
+};
+
+void TestCliOptions::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("nothing") << QStringList{} << "no command given";
+    QTest::newRow("unknown command") << QStringList{"scan"} << "unknown command scan";
+    QTest::newRow("two commands") << QStringList{"read", "find"} << "unexpected argument find";
+    QTest::newRow("unknown option") << QStringList{"read", "--speed", "9600"} << "Unknown option 'speed'";
+    QTest::newRow("option without value") << QStringList{"read", "--count"} << "Missing value after '--count'";
+    QTest::newRow("option of another command") << QStringList{"read", "--to", "3"} << "--to does not apply to read";
+    QTest::newRow("baud for find") << QStringList{"find", "--baud", "9600"} << "--baud does not apply to find";
+    QTest::newRow("COM26") << QStringList{"read", "--port", "COM26"} << "--port COM26: must be COM1 to COM25";
+    QTest::newRow("port word") << QStringList{"read", "--port", "usb"} << "--port usb";
+    QTest::newRow("count 0") << QStringList{"read", "--count", "0"} << "--count 0: must be a whole number, 1 to";
+    QTest::newRow("baud text") << QStringList{"read", "--baud", "fast"} << "--baud fast";
+    QTest::newRow("format") << QStringList{"read", "--format", "xml"} << "--format xml: must be text, csv or json";
+    QTest::newRow("address 251") << QStringList{"read", "--address", "251"} << "a device address is 1 to 250";
+    QTest::newRow("address 0.5") << QStringList{"read", "--address", "0.5"} << "a device address is 1 to 250";
+    QTest::newRow("wait-awake negative") << QStringList{"read", "--wait-awake", "-1"} << "--wait-awake -1";
+    QTest::newRow("set nothing") << QStringList{"set"} << "set needs at least one of";
+    QTest::newRow("mode 2") << QStringList{"set", "--mode", "2"}
+                            << "mode 2: above 1, the limit of the mode (0 answers only, 1 uploads by itself) "
+                               "(你输入的值有误，正确的值范围为0或1!)";
+    QTest::newRow("wake 65001") << QStringList{"set", "--wake", "65001"}
+                                << "wake 65001: above 65000, the limit of the wake time in seconds "
+                                   "(你输入的值有误，正确的值范围为6500!)";
+    QTest::newRow("sleep 12a") << QStringList{"set", "--sleep", "12a"}
+                               << "sleep 12a: not a number (你输入的值有误，请输入0-9的数据，不能含字母！)";
+    QTest::newRow("item 1 70000") << QStringList{"set", "--item", "1=70000"}
+                                  << "item1 70000: above 65000, the limit of item 1, moisture voltage low";
+    QTest::newRow("item 5 70000") << QStringList{"set", "--item", "5=70000"}
+                                  << "item5 70000: fits no register of item 5, temperature coefficient";
+    QTest::newRow("item -0.3") << QStringList{"set", "--item", "2=-0.3"} << "item2 -0.3: fits no register";
+    QTest::newRow("item 9") << QStringList{"set", "--item", "9=1"} << "--item 9=1: must be N=VALUE with N from 1 to 8";
+    QTest::newRow("item without value") << QStringList{"set", "--item", "3"} << "--item 3: must be N=VALUE";
+    QTest::newRow("item twice") << QStringList{"set", "--item", "3=1", "--item", "3=2"} << "item3 is given twice";
+    QTest::newRow("address without --to") << QStringList{"address"} << "address needs --to A";
+    QTest::newRow("to 251") << QStringList{"address", "--to", "251"}
+                            << "--from 250 --to 251: the new address must be 1 to 250, the present one 1 to 255 "
+                               "(请指定正确的设备地址，正确值范围为1-250!)";
+    QTest::newRow("to 0") << QStringList{"address", "--to", "0.4"} << "(请指定正确的设备地址，正确值范围为1-250)";
+    QTest::newRow("from text") << QStringList{"address", "--from", "x", "--to", "2"} << "(你输入的原设备地址格式有误!)";
+    QTest::newRow("from 256") << QStringList{"address", "--from", "256", "--to", "2"} << "--from 256 --to 2";
+}
+
+void TestCliOptions::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const ParsedArguments parsed = ParseCliArguments(arguments);
+    QVERIFY(!parsed.options);
+    QVERIFY2(parsed.error.contains(reason), qPrintable(parsed.error));
+}
+
+void TestCliOptions::storesFollowTheWindowsNumberRules_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QList<int>>("values");
+
+    QTest::newRow("mode 0.5 and 0.7") << QStringList{"set", "--mode", "0.7"} << QList<int>{0} << QList<int>{1};
+    QTest::newRow("mode -1") << QStringList{"set", "--mode", "-1"} << QList<int>{0} << QList<int>{65535};
+    QTest::newRow("wake 65000, sleep 2.5") << QStringList{"set", "--sleep", "2.5", "--wake", "65000"}
+                                           << QList<int>{1, 2} << QList<int>{65000, 2};
+    QTest::newRow("items in row order") << QStringList{"set", "--item", "8=352", "--item", "1=-5", "--mode", "1"}
+                                        << QList<int>{0, 3, 10} << QList<int>{1, 65531, 352};
+}
+
+void TestCliOptions::storesFollowTheWindowsNumberRules()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<int>, rows);
+    QFETCH(QList<int>, values);
+    const ParsedArguments parsed = ParseCliArguments(arguments);
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    QList<int> gotRows;
+    QList<int> gotValues;
+    for (const StoreItem &item : parsed.options->stores) {
+        gotRows << item.row;
+        gotValues << item.value;
+    }
+    QCOMPARE(gotRows, rows);
+    QCOMPARE(gotValues, values);
+}
+
+void TestCliOptions::addressChangeRoundsDown()
+{
+    const ParsedArguments parsed = ParseCliArguments({"address", "--from", "1.9", "--to", "2.7"});
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    QCOMPARE(parsed.options->from, quint8(1));
+    QCOMPARE(parsed.options->to, quint8(2));
+    QCOMPARE(ParseCliArguments({"address", "--to", "250.9"}).options->from, quint8(250));
+}
+
+void TestCliOptions::portNames_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("device");
+    QTest::newRow("COM3") << "COM3" << 3 << "";
+    QTest::newRow("com25") << "com25" << 25 << "";
+    QTest::newRow("device path") << "/dev/ttyUSB0" << 1 << "/dev/ttyUSB0";
+    QTest::newRow("relative path") << "./pty" << 1 << "./pty";
+}
+
+void TestCliOptions::portNames()
+{
+    QFETCH(QString, port);
+    QFETCH(int, number);
+    QFETCH(QString, device);
+    const ParsedArguments parsed = ParseCliArguments({"find", "--port", port});
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    QCOMPARE(parsed.options->port.comNumber, number);
+    QCOMPARE(parsed.options->port.device, device);
+}
+
+void TestCliOptions::lineOptions()
+{
+    const ParsedArguments parsed = ParseCliArguments({"read", "--count", "1000", "--interval", "250", "--timeout",
+                                                      "40", "--retries", "0", "--wait-awake", "1.5", "--format",
+                                                      "json", "--address", "7.9", "--baud", "2400"});
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    const CliOptions &o = *parsed.options;
+    QCOMPARE(o.command, CliCommand::Read);
+    QCOMPARE(o.count, 1000);
+    QCOMPARE(o.intervalMs, 250);
+    QCOMPARE(o.policy.timeoutMs, 40);
+    QCOMPARE(o.policy.retries, 0);
+    QCOMPARE(o.policy.wakeWaitMs, 1500);
+    QCOMPARE(o.format, OutputFormat::Json);
+    QCOMPARE(o.address, quint8(7));
+    QCOMPARE(o.baud, 2400);
+    QCOMPARE(ParseCliArguments({"ports", "--help"}).options->command, CliCommand::Help);
+}
+
+void TestCliOptions::records_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("json");
+
+    QTest::newRow("plain") << "port=COM1 device=/dev/ttyUSB0 description=\"FT232R USB UART\" maker=\"\" serial=A1"
+                           << "COM1,/dev/ttyUSB0,FT232R USB UART,,A1"
+                           << "{\"port\":\"COM1\",\"device\":\"/dev/ttyUSB0\",\"description\":\"FT232R USB UART\","
+                              "\"maker\":\"\",\"serial\":\"A1\"}";
+}
+
+void TestCliOptions::records()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, csv);
+    QFETCH(QString, json);
+    const Record record{{"port", "COM1"}, {"device", "/dev/ttyUSB0"}, {"description", "FT232R USB UART"},
+                        {"maker", ""}, {"serial", "A1"}};
+    QCOMPARE(TextLine(record), text);
+    QCOMPARE(CsvLine({"COM1", "/dev/ttyUSB0", "FT232R USB UART", "", "A1"}), csv);
+    QCOMPARE(JsonLine(record), json);
+    const Record awkward{{"d", "a \"b\" \\c"}, {"n", "3.10", true}};
+    QCOMPARE(TextLine(awkward), QString("d=\"a \\\"b\\\" \\\\c\" n=3.10"));
+    QCOMPARE(JsonLine(awkward), QString("{\"d\":\"a \\\"b\\\" \\\\c\",\"n\":3.10}"));
+    QCOMPARE(CsvLine({"a,b", "say \"x\""}), QString("\"a,b\",\"say \"\"x\"\"\""));
+}
+
+void TestCliOptions::csvHeaderOnce()
+{
+    QString out;
+    QTextStream stream(&out);
+    RecordWriter writer(stream, OutputFormat::Csv);
+    writer.write({{"baud", "2400", true}, {"address", "7", true}});
+    writer.write({{"baud", "9600", true}, {"address", "1", true}});
+    QCOMPARE(out, QString("baud,address\n2400,7\n9600,1\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCliOptions)
+#include "tst_clioptions.moc"

@@ -1,0 +1,178 @@
+#include "finderdialog.h"
+#include "frmmain.h"
+#include "mainmenu.h"
+#include "qserialportcontrol.h"
+#include "serialcontrol.h"
+#include "stopprocess.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The window's sensor finder on its real serial backend against kx4816n-sim on
+// a pseudo-terminal linked as COM1: a sensor at a rate the window is not at,
+// and a line where no sensor answers.
+namespace {
+
+constexpr int Patience = 10000;
+
+} // namespace
+
+class TestFinder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void findsASensorAt2400AndPutsItToUse();
+    void noSensorNamesTheLikelyCauses();
+
+private:
+    void start(const QStringList &simulator);
+    QPushButton *button(const char *name) const;
+    QString simLog() const;
+
+    QTemporaryDir m_runtime;
+    std::unique_ptr<QProcess> m_sim;
+    std::unique_ptr<FrmMain> m_window;
+    QString m_device;
+    QStringList m_messages;
+};
+
+void TestFinder::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+void TestFinder::cleanup()
+{
+    m_window.reset();
+    if (m_sim)
+        StopProcess(*m_sim, Patience);
+    m_sim.reset();
+    QFile::remove(m_runtime.filePath(QStringLiteral("sim.log")));
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+}
+
+void TestFinder::start(const QStringList &simulator)
+{
+    m_sim = std::make_unique<QProcess>();
+    m_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_sim->start(QStringLiteral(SIM_BINARY), QStringList{QStringLiteral("--com"), QStringLiteral("1"),
+                                                         QStringLiteral("--log"),
+                                                         m_runtime.filePath(QStringLiteral("sim.log"))}
+                                                 + simulator);
+    QVERIFY(m_sim->waitForStarted(Patience));
+    while (!m_sim->canReadLine())
+        QVERIFY(m_sim->waitForReadyRead(Patience));
+    const QString line = QString::fromUtf8(m_sim->readLine());
+    QVERIFY(line.contains(QStringLiteral("linked as COM1")));
+    m_device = line.section(QLatin1Char(' '), 1, 1);
+
+    m_messages.clear();
+    m_window = std::make_unique<FrmMain>(std::make_unique<QSerialPortControl>());
+    m_window->setMessageShower([this](const Message &m) { m_messages << m.text; });
+    m_window->Form_Load();
+    QVERIFY(m_window->port().PortOpen());
+    QCOMPARE(m_window->port().Settings(), QStringLiteral("9600,N,8,1"));
+}
+
+QPushButton *TestFinder::button(const char *name) const
+{
+    return m_window->findChild<QPushButton *>(QLatin1String(name));
+}
+
+QString TestFinder::simLog() const
+{
+    QFile log(m_runtime.filePath(QStringLiteral("sim.log")));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+}
+
+void TestFinder::findsASensorAt2400AndPutsItToUse()
+{
+    start({QStringLiteral("--own-baud"), QStringLiteral("2400"), QStringLiteral("--address"), QStringLiteral("7")});
+    // At 9600 the window's own read meets a sensor that hears only noise.
+    QCOMPARE(m_window->text(Box::txtStationID), QStringLiteral("1"));
+
+    QAction *find = nullptr;
+    for (QAction *action : m_window->mainMenu().toolsMenu()->actions())
+        if (action->objectName() == QLatin1String("actFindSensor"))
+            find = action;
+    QVERIFY(find);
+    find->trigger();
+    auto *dialog = m_window->findChild<FinderDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isModal());
+    QVERIFY(dialog->isSearching());
+    QVERIFY(!m_window->client()->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isSearching(), Patience);
+    QCOMPARE(dialog->statusText(), QStringLiteral("找到传感器：波特率 2400，地址 7。"));
+    QVERIFY(simLog().contains(QStringLiteral("IN  FA 03 00 00 00 01 91 81")));
+    // Until it is put to use, the window's line is as it was.
+    QCOMPARE(m_window->port().Settings(), QStringLiteral("9600,N,8,1"));
+    QVERIFY(m_window->port().PortOpen());
+    QCOMPARE(m_window->port().RThreshold(), 1);
+    QVERIFY(m_window->client()->isEnabled());
+
+    QVERIFY(button("cmdFinderUse")->isEnabled());
+    button("cmdFinderUse")->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(m_window->findChild<QComboBox *>(QStringLiteral("Combo2"))->currentText(), QStringLiteral("2400"));
+    QCOMPARE(m_window->port().Settings(), QStringLiteral("2400,N,8,1"));
+    QVERIFY(m_window->port().PortOpen());
+    QCOMPARE(m_window->text(Box::txtSetID_0), QStringLiteral("7"));
+    QCOMPARE(m_window->text(Box::txtStationID), QStringLiteral("7"));
+
+    // The exchange hears the port again: a single read at the found rate and address.
+    m_window->setValue(1, QString());
+    button("comDoOnce")->click();
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("07 03 00 00 00 06 C5 AE "));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->value(1), QStringLiteral("3.10"), Patience);
+}
+
+void TestFinder::noSensorNamesTheLikelyCauses()
+{
+    start({QStringLiteral("--fault"), QStringLiteral("no-answer")});
+    m_window->findChild<QLineEdit *>(QStringLiteral("txtTimerSet"))->setText(QStringLiteral("60000"));
+    button("cmdOneM")->click();
+    QVERIFY(m_window->liveReadings().Timer2().isEnabled());
+
+    FinderDialog &dialog = m_window->showFinder();
+    dialog.cancelSearch();
+    QCOMPARE(dialog.statusText(), QStringLiteral("已取消查找。"));
+    dialog.setPolicy({20, 0, 0});
+    dialog.startSearch();
+    QVERIFY(!m_window->liveReadings().Timer2().isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSearching(), Patience);
+    QCOMPARE(dialog.statusText(),
+             QStringLiteral("在 2400、4800、9600、19200 波特下都没有传感器应答。\n可能的原因：\n"
+                            "· 传感器在休眠：等到它醒来的时间，或唤醒它后再查找；\n"
+                            "· RS-485 的 A、B 两线接反；\n"
+                            "· 端口不对：COM1 是 %1。")
+                 .arg(m_device));
+    QCOMPARE(simLog().count(QStringLiteral("IN  FA 03 00 00 00 01 91 81")), 4);
+    QVERIFY(!button("cmdFinderUse")->isEnabled());
+    QCOMPARE(button("cmdFinderCancel")->text(), QStringLiteral("关闭"));
+    QCOMPARE(m_window->port().Settings(), QStringLiteral("9600,N,8,1"));
+    QVERIFY(m_window->port().PortOpen());
+    QVERIFY(m_window->client()->isEnabled());
+    QVERIFY(m_window->liveReadings().Timer2().isEnabled());
+    QCOMPARE(m_window->text(Box::txtStationID), QStringLiteral("1"));
+}
+
+QTEST_MAIN(TestFinder)
+#include "tst_finder.moc"
