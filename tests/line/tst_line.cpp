@@ -396,7 +396,8 @@ void TestLine::repliesBrokenOnTheLineStillDecode()
     click(QStringLiteral("comDoOnce"));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
-    QVERIFY(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
+    // The record draws its lines at the display's pace, after the frame's event.
+    QTRY_VERIFY(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
         QStringLiteral(" 1.00\n")));
 }
 
