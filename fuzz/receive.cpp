@@ -127,8 +127,9 @@ public:
 // What a receive event may write under a kind: the exchange's own writes and its decoder's boxes.
 Writes AllowedWrites(qint16 kind)
 {
+    // A frame that fails its checks leaves the lamp waiting (yellow) instead of green.
     const Writes exchange = TextBit(Box::txtState) | CounterBit(Counter::lblErrCounter) | RecordBit
-        | LampBit(Lamp::imgConnected);
+        | LampBit(Lamp::imgConnected) | LampBit(Lamp::ImgYellow);
     switch (kind) {
     case 1: return exchange | ValueBits(0, 16) | BlackBits(0, 16); // wherever txtStartID puts them
     case 3: return exchange | ValueBit(6);
@@ -190,6 +191,8 @@ struct Rig
     RecordingPanel panel;
     int event = 0;
     qint16 kind = 0;
+    bool uploading = false;
+    int framesHandled = 0;
     qint32 countBefore = 0;
     Exchange exchange{port, panel};
     LiveReadings live{exchange, panel};
@@ -203,6 +206,7 @@ struct Rig
         exchange.setClock([] { return QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)); });
         // Around the handler: note the state before it runs, check what it did after.
         QObject::connect(&port, &SerialControl::OnComm, &exchange, [this] { checkEvent(); });
+        QObject::connect(&exchange, &Exchange::frameReceived, &exchange, [this] { ++framesHandled; });
         port.setPortOpen(true);
         panel.setText(Box::txtStationID, QStringLiteral("1"));
         panel.setText(Box::txtFunID, QStringLiteral("3"));
@@ -220,6 +224,8 @@ struct Rig
         panel.appended = 0;
         port.lastInput.clear();
         kind = exchange.RequestKind();
+        uploading = exchange.listeningForUploads();
+        framesHandled = 0;
         countBefore = exchange.ReceiveCount();
     }
 
@@ -239,7 +245,9 @@ struct Rig
             const QString hex = panel.text(Box::txtState);
             Check(hex.size() == 3 * port.lastInput.size(), "received hex is three characters a byte");
             Check(hex == HexText(port.lastInput, true), "received hex shows the bytes received");
-            Check(panel.appended == 1 && panel.lineEnded, "one record line per receive event");
+            // Listening to uploads, an event holds any number of frames, each with its line.
+            Check(panel.appended == framesHandled && panel.lineEnded, "one record line per frame handled");
+            Check(uploading || framesHandled == 1, "one frame handled per reply event");
         }
         begin();
     }
