@@ -1,8 +1,9 @@
 // Drives the receive handler with the real decoders as the line and the operator
-// might: arbitrary byte blocks, events and thresholds under every request kind,
-// interleaved with the operations that send requests. Beyond not crashing, it
-// checks that the received hex shows three characters a byte, that every frame
-// sent carries a correct CRC and that each decoder writes only its own boxes.
+// might: arbitrary byte blocks, events, thresholds and pauses under every request
+// kind, interleaved with the operations that send requests and start active
+// upload. Beyond not crashing, it checks that the received hex shows three
+// characters a byte, that every frame sent carries a correct CRC, that each
+// decoder writes only its own boxes and that only a good frame becomes a reading.
 #include "calibration.h"
 #include "deviceaddress.h"
 #include "exchange.h"
@@ -10,6 +11,7 @@
 #include "fakeserialcontrol.h"
 #include "livereadings.h"
 #include "parameters.h"
+#include "replycheck.h"
 
 #include <QCoreApplication>
 
@@ -127,7 +129,6 @@ public:
 // What a receive event may write under a kind: the exchange's own writes and its decoder's boxes.
 Writes AllowedWrites(qint16 kind)
 {
-    // A frame that fails its checks leaves the lamp waiting (yellow) instead of green.
     const Writes exchange = TextBit(Box::txtState) | CounterBit(Counter::lblErrCounter) | RecordBit
         | LampBit(Lamp::imgConnected) | LampBit(Lamp::ImgYellow);
     switch (kind) {
@@ -191,22 +192,25 @@ struct Rig
     RecordingPanel panel;
     int event = 0;
     qint16 kind = 0;
-    bool uploading = false;
-    int framesHandled = 0;
     qint32 countBefore = 0;
     Exchange exchange{port, panel};
     LiveReadings live{exchange, panel};
     DeviceAddress address{exchange, panel};
     Parameters parameters{exchange, panel};
     Calibration calibration{exchange, panel};
-    int framesChecked = 0;
+    qint64 nowUs = 0;
+    bool uploading = false;
+    int completeLength = 0;
+    QList<ReceivedFrame> frames; // handed on during the event
 
     Rig()
     {
         exchange.setClock([] { return QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)); });
+        exchange.setTicks([this] { return nowUs; });
+        QObject::connect(&exchange, &Exchange::frameReceived, &exchange,
+                         [this](const ReceivedFrame &frame) { frames << frame; });
         // Around the handler: note the state before it runs, check what it did after.
         QObject::connect(&port, &SerialControl::OnComm, &exchange, [this] { checkEvent(); });
-        QObject::connect(&exchange, &Exchange::frameReceived, &exchange, [this] { ++framesHandled; });
         port.setPortOpen(true);
         panel.setText(Box::txtStationID, QStringLiteral("1"));
         panel.setText(Box::txtFunID, QStringLiteral("3"));
@@ -224,9 +228,12 @@ struct Rig
         panel.appended = 0;
         port.lastInput.clear();
         kind = exchange.RequestKind();
-        uploading = exchange.listeningForUploads();
-        framesHandled = 0;
         countBefore = exchange.ReceiveCount();
+        uploading = exchange.listeningForUploads();
+        // Before the first request is built no reply is expected, and none is judged.
+        const bool requested = exchange.LastRequest().bytes != RequestFrame().bytes;
+        completeLength = requested ? ReplyLengthFor(exchange.LastRequest()) : 0;
+        frames.clear();
     }
 
     // Runs after the exchange's handler for one event.
@@ -245,11 +252,28 @@ struct Rig
             const QString hex = panel.text(Box::txtState);
             Check(hex.size() == 3 * port.lastInput.size(), "received hex is three characters a byte");
             Check(hex == HexText(port.lastInput, true), "received hex shows the bytes received");
-            // Listening to uploads, an event holds any number of frames, each with its line.
-            Check(panel.appended == framesHandled && panel.lineEnded, "one record line per frame handled");
-            Check(uploading || framesHandled == 1, "one frame handled per reply event");
+            checkFrames();
         }
         begin();
+    }
+
+    void checkFrames()
+    {
+        Check(panel.appended == frames.size() && panel.lineEnded, "one record line per frame handed on");
+        if (!uploading)
+            Check(frames.size() == 1, "a reply read is one frame");
+        bool anyGood = false;
+        for (const ReceivedFrame &frame : frames) {
+            anyGood = anyGood || frame.good;
+            if (uploading)
+                Check(frame.good && frame.bytes.size() == 11 && ModbusCrc(frame.bytes) == 0,
+                      "an upload frame is 11 bytes whose CRC holds");
+            else if (frame.good && completeLength > 0 && frame.bytes.size() >= completeLength)
+                Check(ModbusCrc(frame.bytes.left(completeLength)) == 0,
+                      "a whole reply is good only when its CRC holds");
+        }
+        const Writes decoded = panel.writes & ~AllowedWrites(0);
+        Check(anyGood || !decoded, "only a good frame becomes a reading");
     }
 
     void checkSent(qsizetype sentBefore)
@@ -259,7 +283,6 @@ struct Rig
             Check(frame.size() == 8, "a request is eight bytes");
             Check(ModbusCrc(frame) == 0, "every frame sent has a correct CRC");
             Check(panel.text(Box::txtCommand) == HexText(frame, false), "the command box shows the frame sent");
-            ++framesChecked;
         }
     }
 
@@ -283,6 +306,7 @@ struct Rig
     void step(Input &in)
     {
         const qsizetype sentBefore = port.written.size();
+        nowUs += in.byte() * 100; // the time the line took since the last step
         switch (in.byte() % 9) {
         case 0:
             exchange.setRequestKind(qint16(in.byte() % 12));

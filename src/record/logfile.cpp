@@ -73,6 +73,19 @@ private:
     bool m_stopping = false;
 };
 
+namespace {
+
+bool EndsInLineBreak(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - 1))
+        return true;
+    char last = 0;
+    return !file.getChar(&last) || last == '\n';
+}
+
+} // namespace
+
 LogFile::LogFile() = default;
 
 LogFile::~LogFile()
@@ -91,7 +104,10 @@ QString LogFile::open(const QString &path)
         return reason;
     }
     m_sync = std::make_unique<DiskSync>(m_file.handle());
-    return m_file.size() == 0 ? writeText(LogFileStart()) : QString();
+    if (m_file.size() == 0)
+        return writeText(LogFileStart());
+    // A line cut short (the power went) is ended, so the next one starts on a line of its own.
+    return EndsInLineBreak(path) ? QString() : writeText(QByteArrayLiteral("\r\n"));
 }
 
 QString LogFile::write(const ReceivedFrame &frame)

@@ -124,16 +124,20 @@ void TestLogFile::appendsNeverOverwrites_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("header");
-    QTest::newRow("new file") << QByteArray() << true;
-    QTest::newRow("empty file") << QByteArray("") << true;
-    QTest::newRow("earlier log") << QByteArray("\xEF\xBB\xBF" "a,b\r\nearlier line\r\n") << false;
-    QTest::newRow("someone else's text") << QByteArray("not ours") << false;
+    QTest::addColumn<QByteArray>("ended"); // what follows `before` when the log goes on
+    QTest::newRow("new file") << QByteArray() << true << QByteArray();
+    QTest::newRow("empty file") << QByteArray("") << true << QByteArray();
+    QTest::newRow("earlier log") << QByteArray("\xEF\xBB\xBF" "a,b\r\nearlier line\r\n") << false << QByteArray();
+    QTest::newRow("someone else's text") << QByteArray("not ours") << false << QByteArray("\r\n");
+    QTest::newRow("last line cut short") << QByteArray("\xEF\xBB\xBF" "a,b\r\n2026-12-31T13:0") << false
+                                         << QByteArray("\r\n");
 }
 
 void TestLogFile::appendsNeverOverwrites()
 {
     QFETCH(QByteArray, before);
     QFETCH(bool, header);
+    QFETCH(QByteArray, ended);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.csv"));
     if (!before.isNull())
@@ -145,7 +149,8 @@ void TestLogFile::appendsNeverOverwrites()
         rig.log.close();
     }
     const QByteArray after = ReadAll(path);
-    QVERIFY(after.startsWith(before));
+    QVERIFY(after.startsWith(before + ended));
+    QVERIFY(after.mid(before.size() + ended.size()).startsWith(header ? "\xEF\xBB\xBF" "时间" : "2026-12-31T13:05:07.042"));
     QCOMPARE(after.count("时间,土壤水分"), header ? 1 : 0);
     QVERIFY(after.contains(",10.00,3.00,"));
     QVERIFY(after.indexOf(",10.00,3.00,") < after.indexOf(",10.01,3.00,"));
@@ -174,7 +179,8 @@ void TestLogFile::writeFailureClosesTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.csv"));
-    WriteAll(path, QByteArray(100, 'x'));
+    const QByteArray before = QByteArray(98, 'x') + "\r\n";
+    WriteAll(path, before);
     LoggingRig rig;
     QVERIFY(rig.log.open(path).isEmpty());
     {
@@ -186,7 +192,7 @@ void TestLogFile::writeFailureClosesTheFile()
     QVERIFY(!rig.log.isOpen());
     QCOMPARE(rig.log.path(), path);
     QCOMPARE(rig.panel.values[0], QStringLiteral("12.35"));
-    QCOMPARE(ReadAll(path), QByteArray(100, 'x'));
+    QCOMPARE(ReadAll(path), before);
 }
 
 void TestLogFile::everyLineSurvivesSigkill()

@@ -145,7 +145,7 @@ void TestReadings::logWriteFailureGivesOneMessage()
     {
         QFile before(rig.answer);
         QVERIFY(before.open(QIODevice::WriteOnly));
-        before.write(QByteArray(200, 'x'));
+        before.write(QByteArray(198, 'x') + "\r\n");
     }
     rig.menu().logToFile()->trigger();
     QVERIFY(rig.menu().logToFile()->isChecked());
