@@ -144,7 +144,7 @@ void LogCost(const QString &folder)
     const ReceivedFrame frame{QDateTime::currentDateTime(), QByteArray::fromHex("0103060D050C1C03E8ABCD"), 1, true, {},
                               QStringLiteral("33.33"), QStringLiteral("3.10"), QStringLiteral("1.00")};
     const int lines = 2000;
-    LogFile log;
+    LogFile log(LiveKind);
     log.open(dir.filePath(QStringLiteral("ours.csv")));
     QElapsedTimer timer;
     timer.start();

@@ -177,8 +177,9 @@ void TrendWindow::takeGathered()
 {
     if (m_keys.isEmpty())
         return;
-    m_moisture->addData(m_keys, m_moistureValues, true);
-    m_voltage->addData(m_keys, m_voltageValues, true);
+    // Not taken as sorted: the system clock may be set back between two frames.
+    m_moisture->addData(m_keys, m_moistureValues);
+    m_voltage->addData(m_keys, m_voltageValues);
     m_keys.clear();
     m_moistureValues.clear();
     m_voltageValues.clear();

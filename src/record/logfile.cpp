@@ -86,7 +86,10 @@ bool EndsInLineBreak(const QString &path)
 
 } // namespace
 
-LogFile::LogFile() = default;
+LogFile::LogFile(qint16 readingsKind)
+    : m_readingsKind(readingsKind)
+{
+}
 
 LogFile::~LogFile()
 {
@@ -114,7 +117,7 @@ QString LogFile::write(const ReceivedFrame &frame)
 {
     if (!isOpen())
         return QString();
-    return writeText(LogLine(frame).toUtf8());
+    return writeText(LogLine(frame, m_readingsKind).toUtf8());
 }
 
 void LogFile::close()

@@ -39,7 +39,7 @@ struct LoggingRig
     FakePanel panel;
     Exchange exchange{port, panel};
     LiveReadings live{exchange, panel};
-    LogFile log;
+    LogFile log{LiveKind};
     QStringList failures;
 
     LoggingRig()
@@ -76,28 +76,32 @@ private slots:
 void TestLogFile::lines_data()
 {
     QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<qint16>("kind");
     QTest::addColumn<bool>("good");
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QString>("line");
-    QTest::newRow("good, east of UTC") << At << true << QString()
+    QTest::newRow("good, east of UTC") << At << LiveKind << true << QString()
                                        << "2026-12-31T13:05:07.042+08:00,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
     QTest::newRow("west of UTC, half hour")
         << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
-        << true << QString() << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+        << LiveKind << true << QString() << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
     QTest::newRow("bad frame: no values, the verdict quoted")
-        << At << false << QStringLiteral("CRC错误, 已丢弃 \"01\"")
+        << At << LiveKind << false << QStringLiteral("CRC错误, 已丢弃 \"01\"")
         << "2026-12-31T13:05:07.042+08:00,,,,0,\"CRC错误, 已丢弃 \"\"01\"\"\",01 03 06 0D 05\r\n";
+    QTest::newRow("another reply: its bytes, not the boxes") << At << qint16(LiveKind + 1) << true << QString()
+                                                             << "2026-12-31T13:05:07.042+08:00,,,,1,,01 03 06 0D 05\r\n";
 }
 
 void TestLogFile::lines()
 {
     QFETCH(QDateTime, when);
+    QFETCH(qint16, kind);
     QFETCH(bool, good);
     QFETCH(QString, verdict);
     QFETCH(QString, line);
-    const ReceivedFrame frame{when, QByteArray::fromHex("010306 0D05"), 1, good, verdict,
+    const ReceivedFrame frame{when, QByteArray::fromHex("010306 0D05"), kind, good, verdict,
                               QStringLiteral("33.33"), QStringLiteral("3.10"), QStringLiteral("1.00")};
-    QCOMPARE(LogLine(frame), line);
+    QCOMPARE(LogLine(frame, LiveKind), line);
 }
 
 void TestLogFile::headerAndLinesAsFramesArrive()

@@ -362,6 +362,15 @@ void TestReadings::chartPanZoomAndFollow()
     QVERIFY(trend.following());
     trend.redraw();
     QCOMPARE(time->range(), QCPRange(1000, 1200));
+
+    // The clock set back: the point takes its place in time, the series stays in order.
+    trend.add({1050.5, 40.0, 3.0});
+    trend.redraw();
+    const auto data = trend.plot()->graph(0)->data();
+    QVERIFY(std::is_sorted(data->constBegin(), data->constEnd(),
+                           [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; }));
+    QCOMPARE(trend.plot()->graph(0)->data()->findBegin(1050.5, false)->value, 40.0);
+    QCOMPARE(trend.plot()->graph(1)->dataCount(), trend.plot()->graph(0)->dataCount());
 }
 
 void TestReadings::chartReadoutAndPng()
