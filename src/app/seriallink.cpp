@@ -25,7 +25,11 @@ void SerialLink::setPortLister(PortLister lister)
 
 void SerialLink::describePorts()
 {
-    const QList<ListedPort> listed = m_lister();
+    describePorts(m_lister());
+}
+
+void SerialLink::describePorts(const QList<ListedPort> &listed)
+{
     for (int position = 0; position < m_Combo1->count(); ++position)
         m_Combo1->setItemData(position, PortDescription(position + 1, listed), Qt::ToolTipRole);
     const QString open = m_port.PortOpen()
@@ -134,10 +138,11 @@ QString SerialLink::LineSettings() const
 
 void SerialLink::reportOpen(bool opened)
 {
-    describePorts();
+    const QList<ListedPort> listed = m_lister();
+    describePorts(listed);
     const QString com = QStringLiteral("COM") + QString::number(m_port.CommPort());
     const QString line = opened
-        ? com + QStringLiteral(" 已打开：") + PortDescription(m_port.CommPort(), m_lister()).replace(QLatin1Char('\n'), QStringLiteral(", "))
+        ? com + QStringLiteral(" 已打开：") + PortDescription(m_port.CommPort(), listed).replace(QLatin1Char('\n'), QStringLiteral(", "))
         : com + QStringLiteral(" 打开失败：") + m_port.OpenFailure();
     std::fprintf(stderr, "kx4816n-tool: %s\n", line.toLocal8Bit().constData());
 }

@@ -40,6 +40,7 @@ public:
 
 private:
     void OpenOnComm();
+    void describePorts(const QList<ListedPort> &listed);
     // After each try to open: the list's tooltips, and a line on standard error.
     void reportOpen(bool opened);
     QString LineSettings() const;
