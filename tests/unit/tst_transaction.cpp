@@ -81,6 +81,7 @@ private:
 void TestTransaction::init()
 {
     m_port.written.clear();
+    m_port.calls.clear();
     m_port.setPortOpen(false);
     m_port.setPortOpen(true);
 }
@@ -220,6 +221,9 @@ void TestTransaction::repliesInPiecesMakeOneFrame()
     }
     QCOMPARE(finish(finished).status, TransactionResult::Done);
     QCOMPARE(ReplyWords(finish(finished).reply), (QList<quint16>{3333, 3100, 1000, 1, 10, 360}));
+    // Woken twice, not per byte: at the shortest reply's length, then at what the byte count leaves.
+    QCOMPARE(m_port.calls.filter(QStringLiteral("RThreshold=")),
+             (QStringList{QStringLiteral("RThreshold=5"), QStringLiteral("RThreshold=12")}));
 }
 
 void TestTransaction::badReplyRunsOutBeforeTheNextTry()
