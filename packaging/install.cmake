@@ -1,7 +1,8 @@
 # kx4816n_install_program(<target>): installs one program of the project.
 #   bin/<target>, and on Unix its man page when packaging/man/<target>.1 exists (configured with
 #   the project's version and release date, gzipped into share/man/man1); on Windows the Qt
-#   runtime beside the .exe. The packaging test lists what it expects from the programs named here.
+#   runtime beside the .exe. The AppStream data provide the programs named here, and the packaging
+#   test expects each with its man page; call it before add_subdirectory(packaging).
 include(GNUInstallDirs)
 
 set(KX4816N_MAN_DIR ${CMAKE_CURRENT_LIST_DIR}/man)

@@ -78,9 +78,16 @@ void PtyLine::SetPaceBaud(int baud)
     m_paceBaud = baud;
 }
 
+void PtyLine::SetBytewise(bool on)
+{
+    m_bytewise = on;
+    // A byte takes about a millisecond at 9600 baud: the timer must not be what paces it.
+    m_paceTimer.setInterval(on ? 0 : 1);
+}
+
 void PtyLine::Send(const QByteArray &bytes)
 {
-    if (m_paceBaud == 0) {
+    if (m_paceBaud == 0 && !m_bytewise) {
         WriteNow(bytes);
         return;
     }
@@ -103,7 +110,7 @@ void PtyLine::ReadAvailable()
 void PtyLine::WritePaced()
 {
     const qint64 due = m_burstClock.nsecsElapsed() * LineBaud() / (BitsPerByte * 1000000000LL);
-    const qint64 now = qMin<qint64>(due - m_burstSent, m_outgoing.size());
+    const qint64 now = qMin<qint64>(due - m_burstSent, m_bytewise ? 1 : m_outgoing.size());
     if (now > 0) {
         WriteNow(m_outgoing.left(int(now)));
         m_outgoing.remove(0, int(now));

@@ -24,6 +24,8 @@ public:
 
     // 0: no pacing. Negative: pace at whatever rate the tool set on the line.
     void SetPaceBaud(int baud);
+    // Each byte its own write, at the paced rate, or at the line's rate when not paced.
+    void SetBytewise(bool on);
     void Send(const QByteArray &bytes);
     // The baud rate the tool set on its side of the line.
     int ToolBaud() const;
@@ -43,6 +45,7 @@ private:
     QString m_slavePath;
     QSocketNotifier *m_notifier = nullptr;
     int m_paceBaud = 0;
+    bool m_bytewise = false;
     QByteArray m_outgoing;
     qint64 m_burstSent = 0;
     QElapsedTimer m_burstClock;

@@ -17,18 +17,41 @@ bool ReadInt(const QString &text, int low, int high, int *value)
     return true;
 }
 
-bool ReadFault(const QString &text, SlaveEngine::Fault *fault)
+// One reply fault and one line fault at most, e.g. "exception,noise".
+bool ReadFault(const QString &text, SimOptions *options)
 {
-    static const std::map<QString, SlaveEngine::Fault> names = {
+    static const std::map<QString, SlaveEngine::Fault> replyFaults = {
         {QStringLiteral("none"), SlaveEngine::Fault::None},
         {QStringLiteral("bad-crc"), SlaveEngine::Fault::BadCrc},
         {QStringLiteral("no-answer"), SlaveEngine::Fault::NoAnswer},
         {QStringLiteral("exception"), SlaveEngine::Fault::Exception},
     };
-    const auto found = names.find(text);
-    if (found == names.end())
-        return false;
-    *fault = found->second;
+    static const std::map<QString, LineFault> lineFaults = {
+        {QStringLiteral("noise"), LineFault::Noise},
+        {QStringLiteral("split"), LineFault::Split},
+        {QStringLiteral("bytewise"), LineFault::Bytewise},
+    };
+    for (const QString &name : text.split(QLatin1Char(','))) {
+        if (const auto reply = replyFaults.find(name); reply != replyFaults.end())
+            options->fault = reply->second;
+        else if (const auto line = lineFaults.find(name); line != lineFaults.end())
+            options->lineFault = line->second;
+        else
+            return false;
+    }
+    return true;
+}
+
+// "0,14" or "0x0A01": register numbers, decimal or 0x hex, 0 to 65535.
+bool ReadRegisters(const QString &text, QList<int> *registers)
+{
+    for (const QString &item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int reg = item.trimmed().toInt(&ok, 0);
+        if (!ok || reg < 0 || reg > 0xFFFF)
+            return false;
+        *registers << reg;
+    }
     return true;
 }
 
@@ -71,9 +94,20 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append every frame in and out to this file."),
                                  QStringLiteral("file"));
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral(
-        "Misbehave on every reply: none, bad-crc, no-answer or exception (code 04)."),
+        "Misbehave on every reply: none, bad-crc, no-answer or exception (code 04); or on every "
+        "frame sent, upload frames included: noise (4 noise bytes behind it), split (in two "
+        "halves, --gap apart) or bytewise (each byte written on its own at the baud rate). "
+        "One of each kind may be given, comma-separated: exception,noise."),
                                    QStringLiteral("kind"), QStringLiteral("none"));
-    parser.addOptions({com, noLink, address, mode, pace, baud, ownBaud, sleep, clock, upload, log, fault});
+    const QCommandLineOption gap(QStringLiteral("gap"),
+                                 QStringLiteral("Milliseconds between the halves of a split frame (default 20)."),
+                                 QStringLiteral("ms"), QStringLiteral("20"));
+    const QCommandLineOption faultAt(QStringLiteral("fault-at"), QStringLiteral(
+        "Meet bad-crc, no-answer or exception only in the replies to requests whose first "
+        "register is in this list (e.g. 0,0x0B00); the others are answered well."),
+                                     QStringLiteral("registers"));
+    parser.addOptions({com, noLink, address, mode, pace, baud, ownBaud, sleep, clock, upload, log, fault, gap,
+                       faultAt});
     parser.process(arguments);
 
     int addressValue = 0;
@@ -92,6 +126,7 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         {upload, 10, 3600000, &options->uploadIntervalMs},
         {baud, 300, 921600, &options->paceBaud},
         {ownBaud, 300, 921600, &options->ownBaud},
+        {gap, 0, 60000, &options->splitGapMs},
     };
     for (const IntOption &i : ints) {
         const bool given = parser.isSet(i.option) || !i.option.defaultValues().isEmpty();
@@ -100,8 +135,12 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
             return false;
         }
     }
-    if (!ReadFault(parser.value(fault), &options->fault)) {
-        *error = QStringLiteral("--fault must be none, bad-crc, no-answer or exception");
+    if (!ReadFault(parser.value(fault), options)) {
+        *error = QStringLiteral("--fault must be none, bad-crc, no-answer, exception, noise, split or bytewise");
+        return false;
+    }
+    if (!ReadRegisters(parser.value(faultAt), &options->faultRegisters)) {
+        *error = QStringLiteral("--fault-at must list register numbers 0 to 65535");
         return false;
     }
     bool ok = false;

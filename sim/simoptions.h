@@ -2,8 +2,17 @@
 
 #include "slaveengine.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// How the frames that leave the sensor go onto the line.
+enum class LineFault {
+    None,
+    Noise,    // a few noise bytes right behind each frame
+    Split,    // each frame in two halves, a gap between them
+    Bytewise, // each byte written on its own, at the baud rate
+};
 
 struct SimOptions
 {
@@ -20,6 +29,10 @@ struct SimOptions
     int uploadIntervalMs = 2000;
     QString logPath;
     SlaveEngine::Fault fault = SlaveEngine::Fault::None;
+    LineFault lineFault = LineFault::None;
+    int splitGapMs = 20;
+    // The reply fault only for requests whose first register is one of these; empty: all.
+    QList<int> faultRegisters;
 };
 
 // Parses the command line; --help and --version print and exit here.

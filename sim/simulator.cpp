@@ -7,7 +7,9 @@ Simulator::Simulator(const SimOptions &options, QObject *parent)
 {
     m_engine.SetSleeping(options.sleeping);
     m_engine.SetFault(options.fault);
+    m_engine.SetFaultRegisters(options.faultRegisters);
     m_line.SetPaceBaud(options.paceBaud);
+    m_line.SetBytewise(options.lineFault == LineFault::Bytewise);
     m_uploadTimer.setInterval(options.uploadIntervalMs);
     connect(&m_line, &PtyLine::Received, this, &Simulator::OnReceived);
     connect(&m_uploadTimer, &QTimer::timeout, this, &Simulator::OnUploadTick);
@@ -63,5 +65,31 @@ void Simulator::Send(const QByteArray &frame)
     if (frame.isEmpty())
         return;
     m_log.Write("OUT", frame);
-    m_line.Send(frame);
+    switch (m_options.lineFault) {
+    case LineFault::Noise:
+        m_line.Send(frame + Noise());
+        break;
+    case LineFault::Split: {
+        const qsizetype half = frame.size() / 2;
+        m_line.Send(frame.left(half));
+        QTimer::singleShot(m_options.splitGapMs, Qt::PreciseTimer, this,
+                           [this, rest = frame.mid(half)] { m_line.Send(rest); });
+        break;
+    }
+    case LineFault::None:
+    case LineFault::Bytewise:
+        m_line.Send(frame);
+        break;
+    }
+}
+
+// Four bytes from a fixed sequence, so that a run can be repeated.
+QByteArray Simulator::Noise()
+{
+    QByteArray noise;
+    for (int i = 0; i < 4; ++i) {
+        m_noiseSeed = m_noiseSeed * 1103515245u + 12345u;
+        noise.append(char(m_noiseSeed >> 16));
+    }
+    return noise;
 }

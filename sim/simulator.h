@@ -28,6 +28,7 @@ private:
     void OnUploadTick();
     void SyncClock();
     void Send(const QByteArray &frame);
+    QByteArray Noise();
 
     SimOptions m_options;
     SlaveEngine m_engine;
@@ -36,4 +37,5 @@ private:
     FrameLog m_log;
     QElapsedTimer m_clock;
     QTimer m_uploadTimer;
+    quint32 m_noiseSeed = 0x4816;
 };

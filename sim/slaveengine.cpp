@@ -58,19 +58,23 @@ SlaveEngine::SlaveEngine(quint8 address, quint16 mode)
 
 QByteArray SlaveEngine::Handle(const QByteArray &request)
 {
-    if (!IsForUs(request) || !Awake() || m_fault == Fault::NoAnswer)
+    if (!IsForUs(request) || !Awake())
+        return {};
+    const bool chosen = m_faultRegisters.isEmpty() || m_faultRegisters.contains(Word(request, 2));
+    const Fault fault = chosen ? m_fault : Fault::None;
+    if (fault == Fault::NoAnswer)
         return {};
     // An address change takes effect after the reply, which still carries the old address.
     const quint8 answering = m_address;
-    if (m_fault == Fault::Exception)
-        return Framed(answering, ExceptionPdu(quint8(request.at(1)), DeviceFailure));
+    if (fault == Fault::Exception)
+        return Framed(answering, ExceptionPdu(quint8(request.at(1)), DeviceFailure), fault);
     const QByteArray pdu = Answer(request);
-    return Framed(answering, pdu);
+    return Framed(answering, pdu, fault);
 }
 
 QByteArray SlaveEngine::UploadFrame() const
 {
-    return Framed(m_address, Read(0, 3));
+    return Framed(m_address, Read(0, 3), m_faultRegisters.isEmpty() ? m_fault : Fault::None);
 }
 
 void SlaveEngine::SetClock(qint64 ms)
@@ -86,6 +90,11 @@ void SlaveEngine::SetSleeping(bool on)
 void SlaveEngine::SetFault(Fault fault)
 {
     m_fault = fault;
+}
+
+void SlaveEngine::SetFaultRegisters(const QList<int> &registers)
+{
+    m_faultRegisters = registers;
 }
 
 quint8 SlaveEngine::Address() const
@@ -160,12 +169,12 @@ QByteArray SlaveEngine::Write(int reg, quint16 value, const QByteArray &echo)
     return ExceptionPdu(0x06, IllegalDataAddress);
 }
 
-QByteArray SlaveEngine::Framed(quint8 address, const QByteArray &pdu) const
+QByteArray SlaveEngine::Framed(quint8 address, const QByteArray &pdu, Fault fault) const
 {
     QByteArray frame(1, char(address));
     frame += pdu;
     AppendCrc(frame);
-    if (m_fault == Fault::BadCrc)
+    if (fault == Fault::BadCrc)
         frame[frame.size() - 1] = char(frame.at(frame.size() - 1) ^ 0xFF);
     return frame;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 #include <array>
@@ -29,6 +30,9 @@ public:
     // Off: always awake. On: awake for the wake time, then asleep for ten times the sleep time.
     void SetSleeping(bool on);
     void SetFault(Fault fault);
+    // Only requests whose first register (bytes 2 and 3) is listed meet the fault;
+    // an empty list: every request, and with BadCrc the upload frame too.
+    void SetFaultRegisters(const QList<int> &registers);
 
     quint8 Address() const;
     quint16 Mode() const;
@@ -39,7 +43,7 @@ private:
     QByteArray Answer(const QByteArray &request);
     QByteArray Read(int start, int count) const;
     QByteArray Write(int reg, quint16 value, const QByteArray &echo);
-    QByteArray Framed(quint8 address, const QByteArray &pdu) const;
+    QByteArray Framed(quint8 address, const QByteArray &pdu, Fault fault) const;
     quint16 Register(int number) const;
     quint16 Moisture() const;
     int Drift(int amplitude, int periodSeconds) const;
@@ -50,4 +54,5 @@ private:
     qint64 m_clockMs = 0;
     bool m_sleeping = false;
     Fault m_fault = Fault::None;
+    QList<int> m_faultRegisters;
 };

@@ -96,18 +96,27 @@ void InstallFactory()
     Q_UNUSED(installed);
 }
 
+// Qt makes a widget's interface as soon as the widget is built; the next query
+// should come back through the factory.
+void Requery(QObject *object)
+{
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(object)));
+}
+
 } // namespace
 
 void NameByWordsAndCaption(QLabel *label, const QString &words)
 {
     InstallFactory();
     label->setProperty(WordsProperty, words);
+    Requery(label);
 }
 
 void NameLamp(QLabel *lamp, const QString &state)
 {
     InstallFactory();
     lamp->setProperty(LampProperty, true);
+    Requery(lamp);
     lamp->setAccessibleName(state);
     lamp->setToolTip(QStringLiteral("数据采集通讯状态指示：") + state);
     lamp->installEventFilter(new LampWatcher(lamp));

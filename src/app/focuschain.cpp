@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <iterator>
 #include <utility>
 #include <vector>
 

@@ -342,6 +342,29 @@ void ApplyLook(const Control &c, QWidget *widget)
         widget->setVisible(false);
 }
 
+// The label in a box's row just left of it, as a screen reader relates them.
+const Control *LabelOf(const Control &box)
+{
+    const Control *label = nullptr;
+    for (const Control &c : Controls) {
+        if (c.kind == Kind::Label && c.parent && qstrcmp(c.parent, box.parent) == 0 && c.top == box.top
+            && c.left < box.left && (!label || c.left > label->left))
+            label = &c;
+    }
+    return label;
+}
+
+void SetBuddies(QWidget *window)
+{
+    for (const Control &c : Controls) {
+        if (c.kind != Kind::Text && c.kind != Kind::Combo)
+            continue;
+        if (const Control *label = LabelOf(c))
+            window->findChild<QLabel *>(QString::fromLatin1(label->name))
+                ->setBuddy(window->findChild<QWidget *>(QString::fromLatin1(c.name)));
+    }
+}
+
 } // namespace
 
 int Pixels(int twips)
@@ -353,12 +376,18 @@ QFont FormFont()
 {
     // A font database may list a family under its local name only (文泉驿微米黑 in a
     // Chinese locale), so the names go to Qt's matcher, which knows every name a
-    // family has, rather than being looked up in families(). Matched once: the
-    // first look-up fills the font database, which is most of start-up's font cost.
+    // family has, rather than being looked up in families(). The platform's own
+    // families come first: each miss before a match costs a search of the database.
+    // Built once; Qt caches the match, so the form's controls cost one look-up.
     static const QFont form = [] {
+        const QStringList windows{QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
+        const QStringList elsewhere{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
         QFont font = QApplication::font();
-        font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
-                          QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+#ifdef Q_OS_WIN
+        font.setFamilies(windows + elsewhere);
+#else
+        font.setFamilies(elsewhere + windows);
+#endif
         font.setPointSizeF(9);
         return font;
     }();
@@ -377,6 +406,7 @@ void Build(QWidget *window)
         ApplyLook(c, widget);
         ApplyAccessibility(c, widget);
     }
+    SetBuddies(window);
     FocusChain::Install(window);
 }
 

@@ -4,6 +4,8 @@
 #include "formlayout.h"
 #include "lamps.h"
 #include "mainmenu.h"
+#include "readingskeeper.h"
+#include "uploadrecord.h"
 #include "serialcontrol.h"
 #include "version.h"
 
@@ -16,8 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextCursor>
 
 namespace {
 
@@ -28,6 +28,8 @@ void ShowMessageBox(QWidget *parent, const Message &message)
     QMessageBox box(message.warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     message.title.isEmpty() ? ApplicationTitle() : message.title, message.text,
                     QMessageBox::Ok, parent);
+    if (!message.detail.isEmpty())
+        box.setDetailedText(message.detail);
     box.exec();
 }
 
@@ -102,6 +104,8 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     m_counters = {control<QLabel>("lblCounter"), control<QLabel>("lblErrCounter")};
     m_lamps = {control<QLabel>("imgNotConnected"), control<QLabel>("ImgYellow"), control<QLabel>("imgConnected")};
     m_txtUp = control<QPlainTextEdit>("txtUp");
+    m_record = new UploadRecord(m_txtUp, this);
+    m_keeper = new ReadingsKeeper(m_exchange, *m_menu, *m_record, *this, this);
 
     m_serialLink = std::make_unique<SerialLink>(*m_port, m_exchange, *this, control<QComboBox>("Combo1"),
                                                 control<QComboBox>("Combo2"));
@@ -137,6 +141,11 @@ void FrmMain::cmdOpenADJ_Click()
 void FrmMain::setMessageShower(MessageSeam::Shower shower)
 {
     m_messages.setShower(std::move(shower));
+}
+
+void FrmMain::setFileChooser(FileChooser chooser)
+{
+    m_keeper->setFileChooser(std::move(chooser));
 }
 
 Lamp FrmMain::frontLamp() const
@@ -188,20 +197,12 @@ void FrmMain::setValueBlack(int index)
 
 void FrmMain::appendRecord(const QString &text)
 {
-    QScrollBar *scroll = m_txtUp->verticalScrollBar();
-    const bool following = scroll->value() == scroll->maximum();
-    QTextCursor end(m_txtUp->document());
-    end.movePosition(QTextCursor::End);
-    // The document holds lines, not line ends: each CR LF becomes one line break.
-    QString lines = text;
-    end.insertText(lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    if (following)
-        scroll->setValue(scroll->maximum());
+    m_record->append(text);
 }
 
 void FrmMain::clearRecord()
 {
-    m_txtUp->clear();
+    m_record->clear();
 }
 
 QString FrmMain::counter(Counter c) const
@@ -293,6 +294,7 @@ void FrmMain::wireControls()
 
 void FrmMain::wireMenu()
 {
+    m_record->setContextActions({m_menu->saveRecord(), m_menu->logToFile(), m_menu->stopLogging(), m_menu->trendChart()});
     connect(m_menu->quit(), &QAction::triggered, this, &QWidget::close);
     connect(m_menu->about(), &QAction::triggered, this, [this] {
         showMessage({QStringLiteral("带休眠功能KX4816N系列传感器工具软件\n版本 %1\n\n"

@@ -3,6 +3,7 @@
 #include "calibration.h"
 #include "deviceaddress.h"
 #include "exchange.h"
+#include "filechooser.h"
 #include "livereadings.h"
 #include "messageseam.h"
 #include "panel.h"
@@ -19,6 +20,8 @@ class QLabel;
 class QLineEdit;
 class FinderDialog;
 class MainMenu;
+class ReadingsKeeper;
+class UploadRecord;
 class QPlainTextEdit;
 class QPushButton;
 class SerialControl;
@@ -40,12 +43,15 @@ public:
 
     // Tests put a recorder here; no test ever shows a real box.
     void setMessageShower(MessageSeam::Shower shower);
+    void setFileChooser(FileChooser chooser);
 
     Exchange &exchange() { return m_exchange; }
     SerialLink &serialLink() { return *m_serialLink; }
     LiveReadings &liveReadings() { return m_liveReadings; }
     SerialControl &port() { return *m_port; }
     MainMenu &mainMenu() { return *m_menu; }
+    UploadRecord &uploadRecord() { return *m_record; }
+    ReadingsKeeper &readingsKeeper() { return *m_keeper; }
     // The central widget holding the fixed form; controls' places are in its coordinates.
     QWidget *client() const { return m_client; }
 
@@ -91,6 +97,8 @@ private:
     QPlainTextEdit *m_txtUp = nullptr;
     QWidget *m_client = nullptr;
     MainMenu *m_menu = nullptr;
+    UploadRecord *m_record = nullptr;
+    ReadingsKeeper *m_keeper = nullptr;
 
     std::unique_ptr<SerialControl> m_port;
     MessageSeam m_messages;

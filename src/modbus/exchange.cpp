@@ -1,5 +1,6 @@
 #include "exchange.h"
 
+#include "linesettings.h"
 #include "serialcontrol.h"
 
 #include <QLocale>
@@ -12,7 +13,9 @@ Exchange::Exchange(SerialControl &port, Panel &panel, QObject *parent)
     , m_port(port)
     , m_panel(panel)
     , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_ticks([this] { return m_since.nsecsElapsed() / 1000; })
 {
+    m_since.start();
     connect(&m_port, &SerialControl::OnComm, this, &Exchange::MSComm1_OnComm);
 }
 
@@ -38,6 +41,7 @@ void Exchange::SendChecked(const RequestBytes &bytes, qint16 kind)
     m_panel.bringToFront(Lamp::ImgYellow);
     PrepareForRequest();
     const RequestFrame frame = BuildRequestFrame(bytes);
+    startRequest(frame, ReplyLengthFor(frame));
     m_replyLength = ExpectedReplyLength(frame);
     m_port.setRThreshold(m_replyLength);
     m_requestKind = kind;
@@ -53,6 +57,7 @@ void Exchange::SendDirect(const RequestBytes &bytes, qint16 kind)
     m_panel.setText(Box::txtState, QString());
     PrepareForRequest();
     const RequestFrame frame = BuildRequestFrame(bytes);
+    startRequest(frame, ReplyLengthFor(frame));
     m_replyLength = 6;
     m_commandHex = RequestHex(frame);
     m_port.setRThreshold(6);
@@ -65,6 +70,20 @@ void Exchange::SendDirect(const RequestBytes &bytes, qint16 kind)
     }
 }
 
+void Exchange::startRequest(const RequestFrame &frame, int replyLength)
+{
+    m_lastRequest = frame;
+    m_completeLength = replyLength;
+    m_uploading = false;
+}
+
+void Exchange::ListenForUploads(qint16 kind)
+{
+    m_requestKind = kind;
+    m_uploading = true;
+    m_uploads.clear();
+}
+
 void Exchange::setDecoder(qint16 kind, Decoder decoder)
 {
     m_decoders.insert(kind, std::move(decoder));
@@ -73,6 +92,11 @@ void Exchange::setDecoder(qint16 kind, Decoder decoder)
 void Exchange::setClock(Clock clock)
 {
     m_clock = std::move(clock);
+}
+
+void Exchange::setTicks(Ticks ticks)
+{
+    m_ticks = std::move(ticks);
 }
 
 void Exchange::MSComm1_OnComm()
@@ -84,17 +108,69 @@ void Exchange::MSComm1_OnComm()
         return;
 
     const QByteArray received = m_port.Input();
-    m_port.setInBufferCount(0);
+    // Upload frames come back to back: a byte arriving now may begin the next one.
+    if (!m_uploading)
+        m_port.setInBufferCount(0);
     m_panel.setText(Box::txtState, ReceivedHex(received));
+    if (m_uploading)
+        receiveUploads(received);
+    else
+        receiveReply(received);
+}
+
+void Exchange::receiveReply(const QByteArray &received)
+{
+    // A read shorter than the whole reply is decoded as the threshold left it,
+    // so that the address decoders still take their byte from a 6-byte read.
+    if (m_completeLength == 0 || received.size() < m_completeLength) {
+        decode(received);
+        record(received, {});
+        return;
+    }
+    const ReplyCheck check = CheckReply(received, m_completeLength);
+    const QByteArray frame = received.left(check.length);
+    if (check.status == ReplyStatus::Good)
+        decode(frame);
+    record(frame, ReplyVerdictText(check));
+}
+
+void Exchange::receiveUploads(const QByteArray &received)
+{
+    if (const std::optional<LineSettings> line = ParseLineSettings(m_port.Settings())) {
+        m_uploads.setCharacterUs(CharacterMicroseconds(*line));
+        m_uploads.setSilenceUs(FrameSilenceMicroseconds(*line));
+    }
+    const UploadFrameFinder::Found found = m_uploads.take(received, m_ticks());
+    for (const QByteArray &frame : found.frames) {
+        decode(frame);
+        record(frame, {});
+    }
+    // The next event comes when the frame begun can be whole.
+    m_port.setRThreshold(m_uploads.needed());
+}
+
+void Exchange::decode(const QByteArray &frame)
+{
     const auto decoder = m_decoders.constFind(m_requestKind);
     if (decoder != m_decoders.constEnd())
-        (*decoder)(received);
+        (*decoder)(frame);
+}
+
+void Exchange::record(const QByteArray &frame, const QString &verdict)
+{
     const QDateTime when = m_clock();
-    ReceivedFrame frame{when, received, m_requestKind, true, {}, m_panel.value(0), m_panel.value(1), m_panel.value(2)};
-    m_panel.appendRecord(UploadRecordLine(RecordTimeStamp(when, QLocale::system()),
-                                          frame.moisture, frame.voltage, frame.range));
-    m_panel.bringToFront(Lamp::imgConnected);
-    emit frameReceived(frame);
+    const ReceivedFrame received{when, frame, m_requestKind, verdict.isEmpty(), verdict,
+                                 m_panel.value(0), m_panel.value(1), m_panel.value(2)};
+    const QString timeStamp = RecordTimeStamp(when, QLocale::system());
+    if (received.good) {
+        m_panel.appendRecord(UploadRecordLine(timeStamp, received.moisture, received.voltage, received.range));
+        m_panel.bringToFront(Lamp::imgConnected);
+    } else {
+        m_panel.appendRecord(VerdictRecordLine(timeStamp, verdict));
+        // Still waiting for a good reply.
+        m_panel.bringToFront(Lamp::ImgYellow);
+    }
+    emit frameReceived(received);
 }
 
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
@@ -111,4 +187,9 @@ QString UploadRecordLine(const QString &timeStamp, const QString &moisture,
 {
     return timeStamp + QLatin1Char(' ') + moisture + QLatin1Char(' ') + voltage
         + QLatin1Char(' ') + range + QStringLiteral("\r\n");
+}
+
+QString VerdictRecordLine(const QString &timeStamp, const QString &verdict)
+{
+    return timeStamp + QLatin1Char(' ') + verdict + QStringLiteral("\r\n");
 }

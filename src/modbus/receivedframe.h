@@ -12,7 +12,7 @@ struct ReceivedFrame
     QDateTime when;
     QByteArray bytes;  // the frame's bytes as they came off the line
     qint16 kind = 0;   // the RequestKind it was decoded under
-    bool good = true;  // decoded: complete, CRC holds, no exception reply
+    bool good = true;  // decoded: CRC holds and no exception reply, or a read too short to judge
     QString verdict;   // empty when good; else what the record line says instead of values
     // txtValue(0) to txtValue(2) after the frame: moisture, voltage, range coefficient.
     QString moisture;

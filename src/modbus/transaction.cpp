@@ -1,5 +1,6 @@
 #include "transaction.h"
 
+#include "replycheck.h"
 #include "serialcontrol.h"
 
 #include <QCoreApplication>
@@ -10,18 +11,10 @@ namespace {
 constexpr quint8 AnyAddress = 250;
 constexpr quint8 ExceptionFlag = 0x80;
 constexpr int ExceptionLength = 5;
-constexpr int EchoLength = 8;
 
 QString Hex(const QByteArray &bytes)
 {
     return ReceivedHex(bytes).trimmed();
-}
-
-bool CrcHolds(const QByteArray &frame)
-{
-    const qsizetype n = frame.size();
-    const Crc16Result crc = Crc16(frame, qint16(n - 3));
-    return quint8(frame.at(n - 2)) == quint8(crc.HiByte) && quint8(frame.at(n - 1)) == crc.LoByte;
 }
 
 ReplyVerdict Bad(const QString &reason)
@@ -34,26 +27,22 @@ ReplyVerdict Incomplete(int due)
     return {ReplyVerdict::Incomplete, {}, 0, due};
 }
 
-// The whole length of the reply the request asks for, once enough has arrived to tell; 0 until then.
-int ExpectedLength(const RequestFrame &request, const QByteArray &received, QString *refusal)
+ReplyVerdict ExceptionVerdict(const QByteArray &received)
 {
-    const quint8 function = request.bytes[1];
-    if (function != 0x03)
-        return EchoLength;
-    if (received.size() < 3)
-        return 0;
-    const int count = request.bytes[4] * 256 + request.bytes[5];
-    const int byteCount = quint8(received.at(2));
-    if (byteCount != 2 * count) {
-        *refusal = QStringLiteral("byte count %1 for %2 registers").arg(byteCount).arg(count);
-        return 0;
-    }
-    return 5 + byteCount;
+    if (received.size() > ExceptionLength)
+        return Bad(QStringLiteral("damaged exception reply: %1").arg(Hex(received)));
+    const ReplyCheck check = CheckReply(received, ExceptionLength);
+    if (check.status == ReplyStatus::Incomplete)
+        return Incomplete(ExceptionLength);
+    if (check.status != ReplyStatus::Exception)
+        return Bad(QStringLiteral("damaged exception reply: %1").arg(Hex(received)));
+    return {ReplyVerdict::Exception, QStringLiteral("exception reply, code %1").arg(check.exceptionCode),
+            check.exceptionCode, 0};
 }
 
 } // namespace
 
-ReplyVerdict CheckReply(const RequestFrame &request, const QByteArray &received)
+ReplyVerdict JudgeReply(const RequestFrame &request, const QByteArray &received)
 {
     const qsizetype n = received.size();
     if (n == 0)
@@ -67,27 +56,22 @@ ReplyVerdict CheckReply(const RequestFrame &request, const QByteArray &received)
         return Incomplete(ExceptionLength);
     const quint8 function = request.bytes[1];
     const quint8 answered = quint8(received.at(1));
-    if (answered == (function | ExceptionFlag)) {
-        if (n < ExceptionLength)
-            return Incomplete(ExceptionLength);
-        if (n > ExceptionLength || !CrcHolds(received))
-            return Bad(QStringLiteral("damaged exception reply: %1").arg(Hex(received)));
-        const quint8 code = quint8(received.at(2));
-        return {ReplyVerdict::Exception, QStringLiteral("exception reply, code %1").arg(code), code, 0};
-    }
+    if (answered == (function | ExceptionFlag))
+        return ExceptionVerdict(received);
     if (answered != function)
         return Bad(QStringLiteral("function %1 in the reply to function %2").arg(answered).arg(function));
-    QString refusal;
-    const int expected = ExpectedLength(request, received, &refusal);
-    if (!refusal.isEmpty())
-        return Bad(refusal);
-    if (expected == 0 || n < expected)
-        return Incomplete(expected == 0 ? ExceptionLength : expected);
+    const int expected = ReplyLengthFor(request);
+    // Reads have odd lengths, 2 x count + 5; the writes' echo is 8 bytes.
+    const bool echo = expected == 8;
+    if (!echo && n >= 3 && quint8(received.at(2)) != expected - 5)
+        return Bad(QStringLiteral("byte count %1 for %2 registers").arg(quint8(received.at(2))).arg((expected - 5) / 2));
+    if (n < expected)
+        return Incomplete(expected);
     if (n > expected)
         return Bad(QStringLiteral("%1 bytes where %2 were due: %3").arg(n).arg(expected).arg(Hex(received)));
-    if (!CrcHolds(received))
+    if (CheckReply(received, expected).status != ReplyStatus::Good)
         return Bad(QStringLiteral("CRC does not hold: %1").arg(Hex(received)));
-    if (function != 0x03 && received.mid(2, 4) != request.toByteArray().mid(2, 4))
+    if (echo && received.mid(2, 4) != request.toByteArray().mid(2, 4))
         return Bad(QStringLiteral("echo differs from the request: %1").arg(Hex(received)));
     return {ReplyVerdict::Good, {}, 0, 0};
 }
@@ -146,7 +130,7 @@ void Transaction::sendTry()
     // Whatever a late reply left behind must not start this try's reply.
     m_port.setInBufferCount(0);
     m_received.clear();
-    m_verdict = CheckReply(m_frame, m_received);
+    m_verdict = JudgeReply(m_frame, m_received);
     m_port.setRThreshold(m_verdict.due);
     ++m_tries;
     if (!m_port.setOutput(m_frame.toByteArray())) {
@@ -176,7 +160,7 @@ void Transaction::judge()
 {
     if (m_verdict.kind == ReplyVerdict::Bad)
         return;
-    m_verdict = CheckReply(m_frame, m_received);
+    m_verdict = JudgeReply(m_frame, m_received);
     if (m_verdict.kind == ReplyVerdict::Good)
         finish(TransactionResult::Done, {});
     else if (m_verdict.kind == ReplyVerdict::Exception)

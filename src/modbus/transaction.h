@@ -25,7 +25,7 @@ struct ReplyVerdict
 // address, function or exception, byte count, length, CRC, and for 06 the echo.
 // The sensor answers a request to 250 under its own address, so such a request
 // takes a reply from any device address.
-ReplyVerdict CheckReply(const RequestFrame &request, const QByteArray &received);
+ReplyVerdict JudgeReply(const RequestFrame &request, const QByteArray &received);
 
 // The register values of a good function-03 reply, as the sensor holds them.
 QList<quint16> ReplyWords(const QByteArray &reply);

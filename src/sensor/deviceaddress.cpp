@@ -19,9 +19,8 @@ DeviceAddress::DeviceAddress(Exchange &exchange, Panel &panel)
     m_exchange.setDecoder(AddressKind, [this](const QByteArray &received) {
         showAddress(ReplyAddress(received, 0));
     });
-    // The changed address is the register value the sensor echoes, not its sender.
     m_exchange.setDecoder(ChangeKind, [this](const QByteArray &received) {
-        showAddress(ReplyAddress(received, 3));
+        showAddress(ChangedAddress(received, m_exchange.LastRequest()));
     });
 }
 
@@ -55,6 +54,15 @@ std::optional<QString> ReplyAddress(const QByteArray &received, int index)
     if (index >= received.size())
         return std::nullopt;
     return QString::number(quint8(received.at(index)));
+}
+
+std::optional<QString> ChangedAddress(const QByteArray &received, const RequestFrame &request)
+{
+    const QByteArray echoed = request.toByteArray().left(6);
+    if (received.startsWith(echoed))
+        return ReplyAddress(received, 5);
+    // Sensors that do not echo put the new address at index 3.
+    return ReplyAddress(received, 3);
 }
 
 std::optional<QString> ChangeRefusal(const QString &presentText, const QString &newText)

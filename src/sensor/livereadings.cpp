@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr qint16 LiveKind = 1;
 constexpr int UploadFrameLength = 11;
 constexpr qint64 CounterWrapsAbove = 65535;
 
@@ -84,7 +83,7 @@ void LiveReadings::Command2_Click()
     port.setInBufferCount(0);
     port.setInputLen(0);
     port.setRThreshold(UploadFrameLength);
-    m_exchange.setRequestKind(LiveKind);
+    m_exchange.ListenForUploads(LiveKind);
     m_panel.setCounter(Counter::lblCounter, QStringLiteral("0"));
     m_panel.setCounter(Counter::lblErrCounter, QStringLiteral("0"));
     m_exchange.setReceiveCount(0);

@@ -3,9 +3,11 @@
 #include "linesettings.h"
 #include "portresolver.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_WIN
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -27,6 +29,16 @@ QSerialPortControl::~QSerialPortControl()
 void QSerialPortControl::setCommPort(int number)
 {
     m_commPort = number;
+}
+
+QString QSerialPortControl::DevicePath() const
+{
+    return m_opened;
+}
+
+QString QSerialPortControl::OpenFailure() const
+{
+    return m_openFailure;
 }
 
 int QSerialPortControl::CommPort() const
@@ -100,7 +112,7 @@ bool QSerialPortControl::setOutput(const QByteArray &bytes)
 {
     if (!m_port->isOpen())
         return false;
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_WIN
     // Straight to the driver while Qt has nothing queued: on the line now, not
     // at the event loop's next turn, and without a write notifier to arm.
     if (m_port->bytesToWrite() == 0) {
@@ -118,11 +130,11 @@ QByteArray QSerialPortControl::Input()
 {
     if (!m_port->isOpen())
         return {};
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_WIN
     const bool belowThreshold = m_port->bytesAvailable() < m_rThreshold;
 #endif
     QByteArray bytes = m_port->readAll();
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_WIN
     // Taken before the threshold is met, the bytes the driver holds back are
     // waiting too. At the threshold, later arrivals wait for the next read.
     char buffer[256];
@@ -141,23 +153,56 @@ int QSerialPortControl::CommEvent() const
 
 bool QSerialPortControl::open()
 {
-    if (m_port->isOpen())
+    if (m_port->isOpen()) {
+        m_openFailure = QStringLiteral("%1 已由本程序打开").arg(m_opened);
         return false;
+    }
+    m_opened = m_device.isEmpty() ? ResolvePortDevice(m_commPort) : m_device;
     const std::optional<LineSettings> line = ParseLineSettings(m_settings);
-    const QString device = m_device.isEmpty() ? ResolvePortDevice(m_commPort) : m_device;
-    if (!line || device.isEmpty())
+    if (m_opened.isEmpty()) {
+        m_openFailure = QStringLiteral("COM%1 后面没有设备").arg(m_commPort);
         return false;
-    m_port->setPortName(device);
+    }
+    if (!line) {
+        m_openFailure = QStringLiteral("%1: 串口参数 %2 无效").arg(m_opened, m_settings);
+        return false;
+    }
+    m_port->setPortName(m_opened);
     m_port->setBaudRate(line->baudRate);
     m_port->setParity(line->parity);
     m_port->setDataBits(line->dataBits);
     m_port->setStopBits(line->stopBits);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port->open(QIODevice::ReadWrite))
-        return false;
-    m_heldBack = 0;
-    holdBackBelowThreshold();
-    return true;
+    const bool opened = m_port->open(QIODevice::ReadWrite);
+    m_openFailure = opened ? QString() : failureReason();
+    if (opened) {
+        m_heldBack = 0;
+        holdBackBelowThreshold();
+    }
+    return opened;
+}
+
+// Qt reports both a refused permission and a device held by another program
+// (EBUSY, a lock file) as PermissionError: the device's own access bits tell them apart.
+QString QSerialPortControl::failureReason() const
+{
+    const QString device = m_opened;
+    switch (m_port->error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("%1: COM%2 后面没有设备").arg(device).arg(m_commPort);
+    case QSerialPort::PermissionError:
+#ifndef Q_OS_WIN
+        if (!QFileInfo::exists(device))
+            return QStringLiteral("%1: COM%2 后面没有设备").arg(device).arg(m_commPort);
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
+            return QStringLiteral("%1: 没有读写权限；请执行 sudo adduser $USER dialout，然后重新登录").arg(device);
+#endif
+        return QStringLiteral("%1: 串口正被其他程序占用").arg(device);
+    case QSerialPort::OpenError:
+        return QStringLiteral("%1: 串口正被占用").arg(device);
+    default:
+        return QStringLiteral("%1: %2").arg(device, m_port->errorString());
+    }
 }
 
 void QSerialPortControl::close()
@@ -181,7 +226,7 @@ void QSerialPortControl::raiseReceiveIfDue()
 // bytes are in, while a read still takes whatever is there.
 void QSerialPortControl::holdBackBelowThreshold()
 {
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_WIN
     if (!m_port->isOpen())
         return;
     const qint64 missing = m_rThreshold - m_port->bytesAvailable();

@@ -28,6 +28,8 @@ public:
 
     bool setPortOpen(bool open) override;
     bool PortOpen() const override;
+    QString DevicePath() const override;
+    QString OpenFailure() const override;
 
     // Input always yields every waiting byte, raw: these change nothing.
     void setInputMode(int mode) override;
@@ -47,6 +49,7 @@ public:
 
 private:
     bool open();
+    QString failureReason() const;
     void close();
     void raiseReceiveIfDue();
     void holdBackBelowThreshold();
@@ -56,6 +59,8 @@ private:
     QSerialPort *m_port;
     int m_commPort = 1;
     QString m_device;
+    QString m_opened; // the device the last open went to or tried
+    QString m_openFailure;
     QString m_settings = QStringLiteral("9600,N,8,1");
     int m_rThreshold = 0;
     int m_event = 0;

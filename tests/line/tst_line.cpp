@@ -1,5 +1,8 @@
 #include "frmmain.h"
+#include "mainmenu.h"
 #include "qserialportcontrol.h"
+#include "readingskeeper.h"
+#include "trendwindow.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -45,9 +48,17 @@ private slots:
     void calibrationReads_data();
     void calibrationReads();
     void sensorVanishes();
+    void faultyReplyChangesNoBox_data();
+    void faultyReplyChangesNoBox();
+    void repliesBrokenOnTheLineStillDecode_data();
+    void repliesBrokenOnTheLineStillDecode();
+    void uploadFramesDecodedWhereverListeningBegins();
+    void logAndChartTheSimulatorsFrames();
 
 private:
     void startSimulator(const QStringList &arguments = {});
+    void restart(const QStringList &simulatorArguments);
+    void openWindow();
     void click(const QString &button);
     void type(const QString &box, const QString &text);
     QString values(int from, int to) const;
@@ -71,6 +82,11 @@ void TestLine::initTestCase()
 void TestLine::init()
 {
     startSimulator();
+    openWindow();
+}
+
+void TestLine::openWindow()
+{
     m_messages.clear();
     m_window = std::make_unique<FrmMain>(std::make_unique<QSerialPortControl>());
     m_window->setMessageShower([this](const Message &m) { m_messages << m.text; });
@@ -89,6 +105,13 @@ void TestLine::cleanup()
     }
     m_sim.reset();
     QFile::remove(m_runtime.filePath(QStringLiteral("sim.log")));
+}
+
+void TestLine::restart(const QStringList &simulatorArguments)
+{
+    cleanup();
+    startSimulator(simulatorArguments);
+    openWindow();
 }
 
 void TestLine::startSimulator(const QStringList &arguments)
@@ -170,7 +193,7 @@ void TestLine::singleRead()
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
     QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("1"));
     QCOMPARE(m_window->counter(Counter::lblErrCounter), QStringLiteral("1"));
-    QCOMPARE(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2);
+    QTRY_COMPARE(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -208,8 +231,9 @@ void TestLine::activeUploadFrames()
     QCOMPARE(frame.size(), 11);
     QCOMPARE(Hex(frame.left(3)), QStringLiteral("01 03 06"));
     QCOMPARE(m_window->value(2), QStringLiteral("1.00"));
-    QVERIFY(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
-                                           + m_window->value(1) + QStringLiteral(" 1.00\n")));
+    // The record draws at display pace: the line of the values now shown comes with the next batch.
+    QTRY_VERIFY(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
+                                               + m_window->value(1) + QStringLiteral(" 1.00\n")));
 
     type(QStringLiteral("txtValue_3"), QStringLiteral("0"));
     click(QStringLiteral("cmdSet_0"));
@@ -267,12 +291,12 @@ void TestLine::addressReadAndChange()
     type(QStringLiteral("txtSetID_1"), QStringLiteral("7"));
     click(QStringLiteral("cmdChangeID"));
     QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("01 06 0B 00 00 07 CA 2C "));
-    // The change is answered with the standard echo, whose fourth byte the boxes take.
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("0"), Patience);
+    // The change is answered with the standard echo, whose new address the boxes take.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("7"), Patience);
+    QCOMPARE(m_window->text(Box::txtSetID_0), QStringLiteral("7"));
     QCOMPARE(Hex(lastLogged(QStringLiteral("OUT")).bytes).left(17), QStringLiteral("01 06 0B 00 00 07"));
 
-    click(QStringLiteral("cmdReadAdd"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->text(Box::txtStationID), QStringLiteral("7"), Patience);
+    // Without "读地址" in between, the next read goes to the new address.
     click(QStringLiteral("comDoOnce"));
     QCOMPARE(m_window->text(Box::txtCommand).left(6), QStringLiteral("07 03 "));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->value(5), QStringLiteral("360"), Patience);
@@ -316,6 +340,129 @@ void TestLine::sensorVanishes()
     QCOMPARE(m_messages, QStringList{QStringLiteral("打开串口出错，请确定串口是否已被占用")});
     QCOMPARE(m_window->frontLamp(), Lamp::imgNotConnected);
     QVERIFY(!m_window->exchange().PortReady());
+}
+
+void TestLine::faultyReplyChangesNoBox_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("bad CRC, live read") << "bad-crc" << "comDoOnce" << "校验错误";
+    // An exception reply alone is shorter than any receive threshold: noise behind it makes it heard.
+    QTest::newRow("exception, address read") << "exception,noise" << "cmdReadAdd" << "异常应答 04";
+}
+
+void TestLine::faultyReplyChangesNoBox()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, button);
+    QFETCH(QString, verdict);
+    // Only the requests at register 0, the live read and the address read, meet the fault.
+    restart({QStringLiteral("--fault"), fault, QStringLiteral("--fault-at"), QStringLiteral("0")});
+    // The address read would put the sensor's 1 here.
+    if (button == QLatin1String("cmdReadAdd"))
+        type(QStringLiteral("txtStationID"), QStringLiteral("9"));
+    const QString station = m_window->text(Box::txtStationID);
+    const QString before = values(0, 15);
+    auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+
+    click(button);
+    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().endsWith(QLatin1Char(' ') + verdict + QLatin1Char('\n')),
+                             Patience);
+    QCOMPARE(values(0, 15), before);
+    QCOMPARE(m_window->text(Box::txtStationID), station);
+    QCOMPARE(m_window->frontLamp(), Lamp::ImgYellow);
+    QVERIFY(m_window->text(Box::txtState).startsWith(QLatin1Char(' ') + Hex(lastLogged(QStringLiteral("OUT")).bytes)));
+    QVERIFY(m_messages.isEmpty());
+
+    // The next good reply decodes.
+    type(QStringLiteral("txtStationID"), QStringLiteral("1"));
+    m_window->setValue(6, QStringLiteral("-"));
+    click(QStringLiteral("cmdRead_0"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->value(6) != QLatin1String("-"), Patience);
+    const QByteArray reply = lastLogged(QStringLiteral("OUT")).bytes;
+    QCOMPARE(m_window->value(6), QString::number((quint8(reply[3]) << 8) | quint8(reply[4])));
+    QCOMPARE(m_window->frontLamp(), Lamp::imgConnected);
+}
+
+void TestLine::repliesBrokenOnTheLineStillDecode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("noise behind") << QStringList{"--fault", "noise"};
+    QTest::newRow("split in two") << QStringList{"--fault", "split", "--gap", "30"};
+    QTest::newRow("byte by byte") << QStringList{"--fault", "bytewise", "--pace"};
+}
+
+void TestLine::repliesBrokenOnTheLineStillDecode()
+{
+    QFETCH(QStringList, arguments);
+    restart(arguments);
+    click(QStringLiteral("comDoOnce"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
+    QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
+    // The record draws its lines at the display's pace, after the frame's event.
+    QTRY_VERIFY(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
+        QStringLiteral(" 1.00\n")));
+}
+
+// The sensor uploads back to back at the pace of the line; each start of the
+// mode falls wherever the stream happens to be.
+void TestLine::uploadFramesDecodedWhereverListeningBegins()
+{
+    restart({QStringLiteral("--mode"), QStringLiteral("1"), QStringLiteral("--upload-interval"),
+             QStringLiteral("15"), QStringLiteral("--pace")});
+    auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    const QRegularExpression line(QStringLiteral(" (3\\d\\.\\d\\d) (3\\.\\d\\d) 1\\.00$"));
+    for (int start = 0; start < 5; ++start) {
+        click(QStringLiteral("Command2"));
+        QTRY_VERIFY_WITH_TIMEOUT(record->blockCount() > 10, Patience);
+        const QStringList lines = record->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &text : lines)
+            QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+    }
+    QVERIFY(m_messages.isEmpty());
+}
+
+
+void TestLine::logAndChartTheSimulatorsFrames()
+{
+    restart({QStringLiteral("--mode"), QStringLiteral("1"), QStringLiteral("--fault"), QStringLiteral("bad-crc"),
+             QStringLiteral("--fault-at"), QStringLiteral("0")});
+    const QString path = m_runtime.filePath(QStringLiteral("day.csv"));
+    m_window->setFileChooser([&](const FileRequest &) { return path; });
+    m_window->mainMenu().logToFile()->trigger();
+    QVERIFY(m_window->mainMenu().logToFile()->isChecked());
+
+    // A live read meets the fault: a line that says so, no values, no point.
+    click(QStringLiteral("comDoOnce"));
+    const auto lines = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 2, Patience);
+    QVERIFY2(lines().at(1).contains(QStringLiteral(",,,,0,校验错误,")), qPrintable(lines().at(1)));
+    TrendWindow &trend = m_window->readingsKeeper().trendWindow();
+    QCOMPARE(trend.pointCount(), 0);
+
+    // Frames sent unasked are good: each a line with its values, and a point.
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(trend.pointCount() >= 3, Patience);
+    m_window->mainMenu().stopLogging()->trigger();
+    const QStringList logged = lines();
+    QCOMPARE(logged.size() - 2, trend.pointCount());
+    QStringList sent;
+    for (const Frame &frame : this->logged())
+        if (frame.direction == QLatin1String("OUT") && frame.bytes.size() == 11)
+            sent << Hex(frame.bytes);
+    for (const QString &line : logged.mid(2)) {
+        const QStringList fields = line.split(QLatin1Char(','));
+        QCOMPARE(fields.size(), 7);
+        QCOMPARE(fields.at(4), QStringLiteral("1"));
+        QVERIFY2(sent.contains(fields.at(6)), qPrintable(line));
+        QCOMPARE(fields.at(1), QString::asprintf("%.2f", QByteArray::fromHex(fields.at(6).toLatin1()).mid(3, 2).toHex().toInt(nullptr, 16) / 100.0));
+    }
+    QVERIFY(m_messages.isEmpty());
 }
 
 QTEST_MAIN(TestLine)

@@ -123,7 +123,7 @@ void TestCalibration::replyLandsInItsBox()
     CalibrationRig rig;
     const auto values = rig.panel.values;
     rig.calibration.cmdRead_Click(button);
-    rig.reply("0103020160B9A4");
+    rig.reply("0103020160B9FC");
 
     for (int index = 0; index < 16; ++index)
         QCOMPARE(rig.panel.values.at(std::size_t(index)),
@@ -135,7 +135,7 @@ void TestCalibration::decodeRawVoltage_data()
 {
     QTest::addColumn<QByteArray>("received");
     QTest::addColumn<QString>("text"); // empty: the box keeps its text
-    QTest::newRow("352") << QByteArray::fromHex("0103020160B9A4") << "352";
+    QTest::newRow("352") << QByteArray::fromHex("0103020160B9FC") << "352";
     QTest::newRow("2352") << QByteArray::fromHex("0103020930") << "2352";
     QTest::newRow("32767") << QByteArray::fromHex("0103027FFF") << "32767";
     QTest::newRow("0") << QByteArray::fromHex("0103020000") << "0";

@@ -429,7 +429,7 @@ void TestLiveReadings::activeUploadFramesFillBoxes()
     LiveRig rig;
     rig.live.Command2_Click();
     rig.reply("010306FF388001FFFFED0F");
-    rig.reply("010306000A0BB80BB80000");
+    rig.reply("010306000A0BB80BB83C37");
 
     QCOMPARE(rig.panel.values[0], QStringLiteral("0.10"));
     QCOMPARE(rig.panel.values[1], QStringLiteral("3.00"));

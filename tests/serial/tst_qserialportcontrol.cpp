@@ -67,6 +67,8 @@ private slots:
     void openFails_data();
     void openFails();
     void secondOpenFails();
+    void openFailureSaysWhy_data();
+    void openFailureSaysWhy();
     void closedPortIsHarmless();
     void farEndVanishes_data();
     void farEndVanishes();
@@ -215,6 +217,42 @@ void TestQSerialPortControl::secondOpenFails()
 
     QVERIFY(line.control.setOutput("still open"));
     QTRY_COMPARE_WITH_TIMEOUT(line.far.received(), QByteArray("still open"), Timeout);
+}
+
+void TestQSerialPortControl::openFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("reason"); // what the failure's text contains
+    QTest::newRow("dangling link") << "dangling" << QStringLiteral("COM7 后面没有设备");
+    QTest::newRow("no link, nothing listed") << "unlisted" << QStringLiteral("COM25 后面没有设备");
+    QTest::newRow("held by another control") << "busy" << QStringLiteral("占用");
+    QTest::newRow("no permission") << "permission" << QStringLiteral("sudo adduser $USER dialout，然后重新登录");
+}
+
+void TestQSerialPortControl::openFailureSaysWhy()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, reason);
+    Line line(m_links);
+    QSerialPortControl holder;
+    holder.setCommPort(LinePort);
+    QSerialPortControl &control = cause == QLatin1String("busy") ? line.control : holder;
+    if (cause == QLatin1String("dangling")) {
+        m_links.link(LinePort, m_links.runtimePath() + QStringLiteral("/no-such-device"));
+    } else if (cause == QLatin1String("unlisted")) {
+        QFile::remove(PortLinkPath(25));
+        control.setCommPort(25);
+    } else if (cause == QLatin1String("busy")) {
+        QVERIFY(holder.setPortOpen(true));
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("root opens any device");
+        QVERIFY(QFile::setPermissions(line.far.slavePath(), QFileDevice::ReadOwner));
+    }
+    QVERIFY(!control.setPortOpen(true));
+    QVERIFY2(control.OpenFailure().contains(reason), qPrintable(control.OpenFailure()));
+    if (cause != QLatin1String("unlisted"))
+        QVERIFY(control.OpenFailure().startsWith(control.DevicePath() + QLatin1Char(':')));
 }
 
 void TestQSerialPortControl::closedPortIsHarmless()

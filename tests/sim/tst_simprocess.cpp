@@ -24,6 +24,8 @@ private slots:
     void uploadsUnaskedInModeOne();
     void logsEveryFrame();
     void pacesAtTheGivenBaudRate();
+    void lineFaults_data();
+    void lineFaults();
     void existingLink_data();
     void existingLink();
 
@@ -176,6 +178,42 @@ void TestSimProcess::pacesAtTheGivenBaudRate()
     clock.start();
     QCOMPARE(Exchange(ReadLive, 17).size(), 17);
     QVERIFY2(clock.elapsed() >= 130, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSimProcess::lineFaults_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("length");     // bytes that come
+    QTest::addColumn<int>("minimumMs");  // the least time they take
+    QTest::addColumn<int>("minimumReads");
+    QTest::newRow("noise") << QStringList{"--fault", "noise"} << 17 + 4 << 0 << 1;
+    QTest::newRow("split") << QStringList{"--fault", "split", "--gap", "150"} << 17 << 150 << 2;
+    // 17 bytes at 1200 baud take 142 ms, each its own write.
+    QTest::newRow("bytewise") << QStringList{"--fault", "bytewise", "--baud", "1200"} << 17 << 130 << 10;
+}
+
+void TestSimProcess::lineFaults()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, length);
+    QFETCH(int, minimumMs);
+    QFETCH(int, minimumReads);
+    QVERIFY(OpenPort(Start(QStringList{QStringLiteral("--no-link")} + arguments)));
+    QElapsedTimer clock;
+    clock.start();
+    m_port->write(ReadLive);
+    QByteArray reply;
+    int reads = 0;
+    while (reply.size() < length && clock.elapsed() < 10000) {
+        if (m_port->bytesAvailable() == 0 && !m_port->waitForReadyRead(500))
+            continue;
+        reply += m_port->readAll();
+        ++reads;
+    }
+    QCOMPARE(reply.size(), length);
+    QVERIFY(HasValidCrc(reply.left(17)));
+    QVERIFY2(clock.elapsed() >= minimumMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(reads >= minimumReads, qPrintable(QString::number(reads)));
 }
 
 void TestSimProcess::existingLink_data()

@@ -31,6 +31,8 @@ private slots:
     void liveValuesVarySlowly();
     void faults_data();
     void faults();
+    void faultAtChosenRegisters_data();
+    void faultAtChosenRegisters();
 };
 
 // Bytes 0 to 5 as hex, completed with their CRC by the tool's own framing.
@@ -276,6 +278,26 @@ void TestSlaveEngine::faults()
     SlaveEngine engine;
     engine.SetFault(fault);
     QCOMPARE(engine.Handle(Request("010300000006")).toHex(' '), reply.toHex(' '));
+}
+
+void TestSlaveEngine::faultAtChosenRegisters_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("live read at 0") << Request("010300000006") << Hex("01830440F3");
+    QTest::newRow("address change at 0x0B00") << Request("01060B000005") << Hex("01860443A3");
+    QTest::newRow("read at 14 unlisted") << Request("0103000E0001") << Hex("0103020363F89D");
+}
+
+void TestSlaveEngine::faultAtChosenRegisters()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    SlaveEngine engine;
+    engine.SetFault(SlaveEngine::Fault::Exception);
+    engine.SetFaultRegisters({0, 0x0B00});
+    QCOMPARE(engine.Handle(request).toHex(' '), reply.toHex(' '));
+    QCOMPARE(engine.Address(), quint8(1));
 }
 
 QTEST_GUILESS_MAIN(TestSlaveEngine)

@@ -59,8 +59,8 @@ class TestTransaction : public QObject
 
 private slots:
     void init();
-    void checkReply_data();
-    void checkReply();
+    void judgeReply_data();
+    void judgeReply();
     void replyNeverReadPastItsBytes();
     void replyWordsAreRaw();
     void outcomeOfTries_data();
@@ -86,7 +86,7 @@ void TestTransaction::init()
     m_port.setPortOpen(true);
 }
 
-void TestTransaction::checkReply_data()
+void TestTransaction::judgeReply_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
@@ -124,13 +124,13 @@ void TestTransaction::checkReply_data()
                                            << ReplyVerdict::Bad << "echo differs";
 }
 
-void TestTransaction::checkReply()
+void TestTransaction::judgeReply()
 {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
     QFETCH(ReplyVerdict::Kind, kind);
     QFETCH(QString, reason);
-    const ReplyVerdict verdict = CheckReply(Request(request.constData()), QByteArray::fromHex(reply));
+    const ReplyVerdict verdict = JudgeReply(Request(request.constData()), QByteArray::fromHex(reply));
     QCOMPARE(verdict.kind, kind);
     QVERIFY2(verdict.reason.contains(reason), qPrintable(verdict.reason));
 }
@@ -142,7 +142,7 @@ void TestTransaction::replyNeverReadPastItsBytes()
     for (int n = 0; n <= reply.size(); ++n) {
         // A copy of exactly n bytes lets the sanitizers see any read past them.
         const QByteArray part(reply.constData(), n);
-        const ReplyVerdict verdict = CheckReply(request, part);
+        const ReplyVerdict verdict = JudgeReply(request, part);
         QCOMPARE(verdict.kind, n == reply.size() ? ReplyVerdict::Good : ReplyVerdict::Incomplete);
     }
 }

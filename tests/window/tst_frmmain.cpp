@@ -457,7 +457,7 @@ void TestFrmMain::recordKeepsEveryLine()
     Rig rig;
     rig.window.appendRecord(QStringLiteral("a 1 2 3\r\n"));
     rig.window.appendRecord(QStringLiteral("b 4 5 6\r\n"));
-    QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
+    QTRY_COMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
     rig.window.clearRecord();
     QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QString());
 }

@@ -84,6 +84,7 @@ private slots:
     void initTestCase();
     void tabVisitsColumnByColumn();
     void expandedPanelJoinsTheChain();
+    void panelInViewByDraggingJoinsTheChain();
     void keysPressTheFocusedButton_data();
     void keysPressTheFocusedButton();
     void arrowKeysChooseTheBaudRate();
@@ -123,6 +124,19 @@ void TestKeyboard::expandedPanelJoinsTheChain()
     rig.press(Qt::Key_Return);
     QCOMPARE(toggle->text(), QStringLiteral("校正"));
     rig.focus("Combo1");
+    QCOMPARE(rig.walk(), Columns);
+}
+
+// Out of view is where the window ends, however it came to end there.
+void TestKeyboard::panelInViewByDraggingJoinsTheChain()
+{
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    // The operator drags the lower border down to show the panel's first row, not its second.
+    rig.window.resize(rig.window.width(), rig.window.height() + 55);
+    rig.focus("Combo1");
+    QCOMPARE(rig.walk(), Columns + CalibrationPanel.mid(0, 3));
+    rig.window.resize(rig.window.width(), rig.window.height() - 55);
     QCOMPARE(rig.walk(), Columns);
 }
 

@@ -76,7 +76,7 @@ void TestSession::wholeSession()
     QCOMPARE(timer.interval(), 50);
     for (int tick = 0; tick < 3; ++tick) {
         s.window.liveReadings().Timer2_Timer();
-        s.port->receive(QByteArray::fromHex("01030C0D060C1C03E80001000A0168023700"));
+        s.port->receive(QByteArray::fromHex("01030C0D060C1C03E80001000A01680D7300"));
     }
     QCOMPARE(s.port->written.size(), 4);
     QCOMPARE(s.window.value(0), QStringLiteral("33.34"));
@@ -112,7 +112,8 @@ void TestSession::wholeSession()
     s.port->receive(Frame("0503020363"));
     QCOMPARE(s.window.value(6), QStringLiteral("867"));
 
-    QCOMPARE(s.window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 8 + 1); // a line per reply, and the empty one after the last
+    // Drawn at display pace: a line per reply, and the empty one after the last.
+    QTRY_COMPARE(s.window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 8 + 1);
     QVERIFY(s.messages.isEmpty());
 }
 

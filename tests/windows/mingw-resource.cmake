@@ -1,9 +1,9 @@
 # cmake -DWINDRES=... -DRC=kx4816n-tool.rc -DOUTPUT=... -DVERSION=... -P mingw-resource.cmake
 # The .exe's resource (icon, version information) compiles and carries the project's version;
-# exit code 77 without windres.
+# "skipped" without windres.
 if(NOT WINDRES)
     message("x86_64-w64-mingw32-windres not found: skipped")
-    cmake_language(EXIT 77)
+    return()
 endif()
 execute_process(COMMAND ${WINDRES} ${RC} -O coff -o ${OUTPUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -1,10 +1,10 @@
 # cmake -DCOMPILER=... -DSETTINGS=<target>.cmake -DPROJECT_DIR=... -P mingw-syntax.cmake
-# Exit code 77 (skipped) without a compiler; any diagnostic fails, as -Wall -Wextra are the
-# project's warnings. Qt's headers come in as system headers: their own warnings for this
-# target (dllimport on a redeclaration) are Qt's, not ours.
+# Says "skipped" without a compiler (CTest then counts the test as skipped). Any diagnostic
+# fails, as -Wall -Wextra are the project's warnings. Qt's headers come in as system headers:
+# their own warnings for this target (dllimport on a redeclaration) are Qt's, not ours.
 if(NOT COMPILER)
     message("x86_64-w64-mingw32-g++ not found: skipped")
-    cmake_language(EXIT 77)
+    return()
 endif()
 include(${SETTINGS})
 set(flags -std=c++17 -fsyntax-only -Wall -Wextra -Werror)
@@ -13,6 +13,12 @@ set(flags -std=c++17 -fsyntax-only -Wall -Wextra -Werror)
 list(REMOVE_ITEM includes /usr/include /usr/local/include)
 list(FILTER includes EXCLUDE REGEX "/mkspecs/")
 list(REMOVE_DUPLICATES includes)
+# QCustomPlot's one header lies straight in the host's /usr/include; it is portable, so it comes
+# in from a folder of its own.
+if(EXISTS /usr/include/qcustomplot.h)
+    file(COPY /usr/include/qcustomplot.h DESTINATION ${CMAKE_CURRENT_BINARY_DIR}/portable-headers)
+    list(APPEND includes ${CMAKE_CURRENT_BINARY_DIR}/portable-headers)
+endif()
 list(REMOVE_ITEM definitions "")
 foreach(dir IN LISTS includes)
     if(dir MATCHES "^${PROJECT_DIR}/")

@@ -1,0 +1,72 @@
+// The peer: a libmodbus RTU client reading the six live registers of unit 1 at
+// a fixed interval, printing its CPU and wake-ups per transaction. Used by bench_line.
+//   bench_libmodbus DEVICE BAUD INTERVAL_MS SECONDS
+#include <modbus.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <sys/resource.h>
+
+namespace {
+
+double CpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+long WakeUps()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+void Advance(timespec &at, long ms)
+{
+    at.tv_nsec += ms * 1000000L;
+    at.tv_sec += at.tv_nsec / 1000000000L;
+    at.tv_nsec %= 1000000000L;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s DEVICE BAUD INTERVAL_MS SECONDS\n", argv[0]);
+        return 2;
+    }
+    const int baud = std::atoi(argv[2]);
+    const long interval = std::atol(argv[3]);
+    const long polls = std::atol(argv[4]) * 1000 / interval;
+    modbus_t *ctx = modbus_new_rtu(argv[1], baud, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "libmodbus: %s\n", modbus_strerror(errno));
+        return 1;
+    }
+    modbus_set_response_timeout(ctx, 0, 500000);
+    uint16_t registers[6];
+    long answered = 0;
+    timespec at{};
+    clock_gettime(CLOCK_MONOTONIC, &at);
+    const double cpuBefore = CpuMs();
+    const long wakeUpsBefore = WakeUps();
+    for (long i = 0; i < polls; ++i) {
+        if (modbus_read_registers(ctx, 0, 6, registers) == 6)
+            ++answered;
+        Advance(at, interval);
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+    }
+    const double cpu = CpuMs() - cpuBefore;
+    const long wakeUps = WakeUps() - wakeUpsBefore;
+    std::printf("libmodbus %ld %ld %.4f %.2f\n", polls, answered, cpu / double(polls), double(wakeUps) / double(polls));
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "readingskeeper.h"
+
+#include "exchange.h"
+#include "livereadings.h"
+#include "logline.h"
+#include "mainmenu.h"
+#include "panel.h"
+#include "trendpoint.h"
+#include "trendwindow.h"
+#include "uploadrecord.h"
+
+#include <QAction>
+#include <QSaveFile>
+#include <QTimer>
+
+ReadingsKeeper::ReadingsKeeper(Exchange &exchange, MainMenu &menu, UploadRecord &record, Panel &panel,
+                               QWidget *window)
+    : QObject(window)
+    , m_menu(menu)
+    , m_record(record)
+    , m_panel(panel)
+    , m_chooser([window](const FileRequest &request) { return ChooseFileByDialog(window, request); })
+    , m_log(LiveKind)
+{
+    m_trend = std::make_unique<TrendWindow>([this](const FileRequest &request) { return m_chooser(request); },
+                                            [this](const Message &message) { m_panel.showMessage(message); });
+    connect(&exchange, &Exchange::frameReceived, this, &ReadingsKeeper::keep);
+    connect(menu.saveRecord(), &QAction::triggered, this, qOverload<>(&ReadingsKeeper::saveRecord));
+    connect(menu.logToFile(), &QAction::triggered, this, [this](bool checked) {
+        if (checked)
+            startLogging();
+        else
+            stopLogging();
+    });
+    connect(menu.stopLogging(), &QAction::triggered, this, &ReadingsKeeper::stopLogging);
+    connect(menu.trendChart(), &QAction::triggered, this, &ReadingsKeeper::showTrendWindow);
+}
+
+ReadingsKeeper::~ReadingsKeeper() = default;
+
+void ReadingsKeeper::setFileChooser(FileChooser chooser)
+{
+    m_chooser = std::move(chooser);
+}
+
+void ReadingsKeeper::startLogging()
+{
+    // Logging appends; a file that exists is continued, so there is nothing to confirm.
+    const QString path = m_chooser({QStringLiteral("记录到文件"), SuggestedPath(QStringLiteral("kx4816n-"), QStringLiteral(".csv")),
+                                    QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), false});
+    if (path.isEmpty()) {
+        m_menu.showLogging(m_log.isOpen() ? m_log.path() : QString());
+        return;
+    }
+    startLogging(path);
+}
+
+void ReadingsKeeper::startLogging(const QString &path)
+{
+    const QString failure = m_log.open(path);
+    m_menu.showLogging(m_log.isOpen() ? m_log.path() : QString());
+    if (!failure.isEmpty())
+        m_panel.showMessage({QStringLiteral("无法打开记录文件 %1：%2").arg(path, failure), {}, true});
+}
+
+void ReadingsKeeper::stopLogging()
+{
+    m_log.close();
+    m_menu.showLogging({});
+}
+
+void ReadingsKeeper::saveRecord()
+{
+    const QString path = m_chooser({QStringLiteral("保存记录"), SuggestedPath(QStringLiteral("上传记录-"), QStringLiteral(".txt")),
+                                    QStringLiteral("文本文件 (*.txt);;所有文件 (*)"), true});
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArrayLiteral("\xEF\xBB\xBF") + m_record.text().toUtf8()) < 0
+        || !file.commit())
+        m_panel.showMessage({QStringLiteral("无法保存记录到 %1：%2").arg(path, file.errorString()), {}, true});
+}
+
+void ReadingsKeeper::showTrendWindow()
+{
+    m_trend->show();
+    m_trend->raise();
+    m_trend->activateWindow();
+}
+
+void ReadingsKeeper::keep(const ReceivedFrame &frame)
+{
+    if (m_log.isOpen()) {
+        const QString failure = m_log.write(frame);
+        if (!failure.isEmpty()) {
+            m_menu.showLogging({});
+            reportLater({QStringLiteral("写入记录文件 %1 失败，已停止记录：%2").arg(m_log.path(), failure), {}, true});
+        }
+    }
+    if (const auto point = TrendPointOf(frame, LiveKind))
+        m_trend->add(*point);
+}
+
+void ReadingsKeeper::reportLater(const Message &message)
+{
+    QTimer::singleShot(0, this, [this, message] { m_panel.showMessage(message); });
+}

@@ -1,0 +1,230 @@
+#include "exchange.h"
+#include "fakepanel.h"
+#include "fakeserialcontrol.h"
+#include "filesizelimit.h"
+#include "livereadings.h"
+#include "logfile.h"
+#include "logline.h"
+#include "receivedframe.h"
+#include "frames.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+
+namespace {
+
+const QDateTime At(QDate(2026, 12, 31), QTime(13, 5, 7, 42), Qt::OffsetFromUTC, 8 * 3600);
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A real exchange and the live values' decoder between a fake port and a fake
+// panel, in active upload, every frame logged.
+struct LoggingRig
+{
+    FakeSerialControl port;
+    FakePanel panel;
+    Exchange exchange{port, panel};
+    LiveReadings live{exchange, panel};
+    LogFile log{LiveKind};
+    QStringList failures;
+
+    LoggingRig()
+    {
+        exchange.setClock([] { return At; });
+        QObject::connect(&exchange, &Exchange::frameReceived, [this](const ReceivedFrame &frame) {
+            const QString failure = log.write(frame);
+            if (!failure.isEmpty())
+                failures << failure;
+        });
+        port.setPortOpen(true);
+        live.Command2_Click();
+    }
+};
+
+} // namespace
+
+class TestLogFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lines_data();
+    void lines();
+    void headerAndLinesAsFramesArrive();
+    void appendsNeverOverwrites_data();
+    void appendsNeverOverwrites();
+    void fileThatCannotBeOpened_data();
+    void fileThatCannotBeOpened();
+    void writeFailureClosesTheFile();
+    void everyLineSurvivesSigkill();
+};
+
+void TestLogFile::lines_data()
+{
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<qint16>("kind");
+    QTest::addColumn<bool>("good");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("good, east of UTC") << At << LiveKind << true << QString()
+                                       << "2026-12-31T13:05:07.042+08:00,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+    QTest::newRow("west of UTC, half hour")
+        << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
+        << LiveKind << true << QString() << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+    QTest::newRow("bad frame: no values, the verdict quoted")
+        << At << LiveKind << false << QStringLiteral("CRC错误, 已丢弃 \"01\"")
+        << "2026-12-31T13:05:07.042+08:00,,,,0,\"CRC错误, 已丢弃 \"\"01\"\"\",01 03 06 0D 05\r\n";
+    QTest::newRow("another reply: its bytes, not the boxes") << At << qint16(LiveKind + 1) << true << QString()
+                                                             << "2026-12-31T13:05:07.042+08:00,,,,1,,01 03 06 0D 05\r\n";
+}
+
+void TestLogFile::lines()
+{
+    QFETCH(QDateTime, when);
+    QFETCH(qint16, kind);
+    QFETCH(bool, good);
+    QFETCH(QString, verdict);
+    QFETCH(QString, line);
+    const ReceivedFrame frame{when, QByteArray::fromHex("010306 0D05"), kind, good, verdict,
+                              QStringLiteral("33.33"), QStringLiteral("3.10"), QStringLiteral("1.00")};
+    QCOMPARE(LogLine(frame, LiveKind), line);
+}
+
+void TestLogFile::headerAndLinesAsFramesArrive()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    LoggingRig rig;
+    QVERIFY(rig.log.open(path).isEmpty());
+    const QByteArray header = "\xEF\xBB\xBF" "时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据\r\n";
+    QCOMPARE(ReadAll(path), header);
+
+    rig.port.receive(UploadFrame(3333, 3105));
+    const QByteArray first = "2026-12-31T13:05:07.042+08:00,33.33,3.11,1.00,1,,01 03 06 0D 05 0C 21 03 E8 "
+                             + QByteArray(UploadFrame(3333, 3105).right(2).toHex(' ').toUpper()) + "\r\n";
+    // On the file before the next frame is even handled.
+    QCOMPARE(ReadAll(path), header + first);
+    rig.port.receive(UploadFrame(1, 0, 200));
+    QVERIFY(ReadAll(path).startsWith(header + first + "2026-12-31T13:05:07.042+08:00,0.01,0.00,0.20,1,,01 03 06 00 01"));
+    QCOMPARE(ReadAll(path).count("\r\n"), 3);
+    QVERIFY(rig.failures.isEmpty());
+}
+
+void TestLogFile::appendsNeverOverwrites_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QByteArray>("ended"); // what follows `before` when the log goes on
+    QTest::newRow("new file") << QByteArray() << true << QByteArray();
+    QTest::newRow("empty file") << QByteArray("") << true << QByteArray();
+    QTest::newRow("earlier log") << QByteArray("\xEF\xBB\xBF" "a,b\r\nearlier line\r\n") << false << QByteArray();
+    QTest::newRow("someone else's text") << QByteArray("not ours") << false << QByteArray("\r\n");
+    QTest::newRow("last line cut short") << QByteArray("\xEF\xBB\xBF" "a,b\r\n2026-12-31T13:0") << false
+                                         << QByteArray("\r\n");
+}
+
+void TestLogFile::appendsNeverOverwrites()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, header);
+    QFETCH(QByteArray, ended);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    if (!before.isNull())
+        WriteAll(path, before);
+    for (int session = 0; session < 2; ++session) {
+        LoggingRig rig;
+        QVERIFY(rig.log.open(path).isEmpty());
+        rig.port.receive(UploadFrame(1000 + session, 3000));
+        rig.log.close();
+    }
+    const QByteArray after = ReadAll(path);
+    QVERIFY(after.startsWith(before + ended));
+    QVERIFY(after.mid(before.size() + ended.size()).startsWith(header ? "\xEF\xBB\xBF" "时间" : "2026-12-31T13:05:07.042"));
+    QCOMPARE(after.count("时间,土壤水分"), header ? 1 : 0);
+    QVERIFY(after.contains(",10.00,3.00,"));
+    QVERIFY(after.indexOf(",10.00,3.00,") < after.indexOf(",10.01,3.00,"));
+}
+
+void TestLogFile::fileThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("no such folder") << "/nonexistent-folder-kx4816n/log.csv";
+    QTest::newRow("a folder") << "/tmp";
+    QTest::newRow("full device") << "/dev/full";
+}
+
+void TestLogFile::fileThatCannotBeOpened()
+{
+    QFETCH(QString, path);
+    LoggingRig rig;
+    QVERIFY(!rig.log.open(path).isEmpty());
+    QVERIFY(!rig.log.isOpen());
+    rig.port.receive(UploadFrame(1234, 3000));
+    QVERIFY(rig.failures.isEmpty());
+    QCOMPARE(rig.panel.values[0], QStringLiteral("12.34"));
+}
+
+void TestLogFile::writeFailureClosesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    const QByteArray before = QByteArray(98, 'x') + "\r\n";
+    WriteAll(path, before);
+    LoggingRig rig;
+    QVERIFY(rig.log.open(path).isEmpty());
+    {
+        const FileSizeLimit full(100);
+        rig.port.receive(UploadFrame(1234, 3000));
+        rig.port.receive(UploadFrame(1235, 3000));
+    }
+    QCOMPARE(rig.failures.size(), 1);
+    QVERIFY(!rig.log.isOpen());
+    QCOMPARE(rig.log.path(), path);
+    QCOMPARE(rig.panel.values[0], QStringLiteral("12.35"));
+    QCOMPARE(ReadAll(path), before);
+}
+
+void TestLogFile::everyLineSurvivesSigkill()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    QProcess child;
+    child.start(QStringLiteral(LOGCHILD_BINARY), {path});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    // Killed in full flow, a few hundred lines in.
+    while (said.count('\n') < 300 && child.waitForReadyRead(10000))
+        said += child.readAllStandardOutput();
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    said += child.readAllStandardOutput();
+    const QList<QByteArray> counts = said.trimmed().split('\n');
+    const qint64 reported = counts.last().toLongLong();
+    QVERIFY(reported >= 299);
+
+    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    // Header, then at least every line the child had written, each whole; at most one more, perhaps cut.
+    QVERIFY(lines.size() - 2 >= reported);
+    QVERIFY(lines.size() - 2 <= reported + 1);
+    for (qint64 i = 1; i <= reported; ++i)
+        QVERIFY2(lines.at(i).endsWith('\r') && lines.at(i).count(',') == 6, lines.at(i).constData());
+}
+
+QTEST_GUILESS_MAIN(TestLogFile)
+#include "tst_logfile.moc"

@@ -1,0 +1,404 @@
+#include "fakeserialcontrol.h"
+#include "filesizelimit.h"
+#include "frames.h"
+#include "frmmain.h"
+#include "mainmenu.h"
+#include "readingskeeper.h"
+#include "trendwindow.h"
+#include "uploadrecord.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+namespace {
+
+// The window on a fake port that is open; every file asked for is answered from `answer`.
+struct Rig
+{
+    FakeSerialControl *port = new FakeSerialControl;
+    FrmMain window{std::unique_ptr<SerialControl>(port)};
+    QList<Message> messages;
+    QList<FileRequest> requests;
+    QString answer;
+    QTemporaryDir dir;
+
+    Rig()
+    {
+        window.setMessageShower([this](const Message &m) { messages << m; });
+        window.setFileChooser([this](const FileRequest &request) {
+            requests << request;
+            return answer;
+        });
+        window.Form_Load();
+    }
+
+    QPlainTextEdit *txtUp() { return window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp")); }
+    MainMenu &menu() { return window.mainMenu(); }
+    TrendWindow &trend() { return window.readingsKeeper().trendWindow(); }
+    void click(const char *button) { window.findChild<QPushButton *>(QString::fromLatin1(button))->click(); }
+    void uploadMode() { click("Command2"); }
+    void singleRead(quint16 moisture)
+    {
+        click("comDoOnce");
+        port->receive(WithCrc(QByteArray::fromHex("03030C") + QByteArray::fromHex(QByteArray::number(moisture, 16).rightJustified(4, '0'))
+                              + QByteArray::fromHex("0C1C03E80000000A0168")));
+    }
+    QByteArray file(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+class TestReadings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logFromTheMenu();
+    void logFileThatCannotBeOpened();
+    void logWriteFailureGivesOneMessage();
+    void saveRecord();
+    void recordDropsTheOldest();
+    void recordBatchesItsDrawing();
+    void scrolledBackViewStays();
+    void recordContextMenu();
+    void chartPointsFromEveryReadingMode();
+    void chartModelBounded();
+    void chartRedrawsCoalesced();
+    void chartPanZoomAndFollow();
+    void chartReadoutAndPng();
+};
+
+void TestReadings::logFromTheMenu()
+{
+    Rig rig;
+    rig.answer = rig.dir.filePath(QStringLiteral("day.csv"));
+    QAction *log = rig.menu().logToFile();
+    log->trigger();
+    QCOMPARE(rig.requests.size(), 1);
+    QVERIFY(rig.requests.first().suggestedPath.endsWith(QLatin1String(".csv")));
+    QVERIFY(!rig.requests.first().confirmOverwrite);
+    QVERIFY(log->isChecked());
+    QCOMPARE(log->text(), QStringLiteral("记录到 day.csv"));
+    QVERIFY(rig.menu().stopLogging()->isEnabled());
+
+    rig.uploadMode();
+    rig.port->receive(UploadFrame(2500, 3000));
+    rig.port->receive(UploadFrame(2501, 3000));
+    QCOMPARE(rig.file(rig.answer).count("\r\n"), 3);
+    QVERIFY(rig.file(rig.answer).contains(",25.01,3.00,1.00,1,,01 03 06 09 C5"));
+
+    rig.menu().stopLogging()->trigger();
+    QVERIFY(!log->isChecked());
+    QCOMPARE(log->text(), QStringLiteral("记录到文件…"));
+    QVERIFY(!rig.menu().stopLogging()->isEnabled());
+    rig.port->receive(UploadFrame(2502, 3000));
+    QCOMPARE(rig.file(rig.answer).count("\r\n"), 3);
+
+    // Again to the same file: continued, not replaced; unchecking stops as well.
+    log->trigger();
+    rig.port->receive(UploadFrame(2503, 3000));
+    log->trigger();
+    QVERIFY(!rig.window.readingsKeeper().logFile().isOpen());
+    QCOMPARE(rig.file(rig.answer).count("\r\n"), 4);
+    QCOMPARE(rig.file(rig.answer).count("时间"), 1);
+    QVERIFY(rig.messages.isEmpty());
+
+    // Cancelled: nothing changes.
+    rig.answer.clear();
+    log->trigger();
+    QVERIFY(!log->isChecked());
+}
+
+void TestReadings::logFileThatCannotBeOpened()
+{
+    Rig rig;
+    rig.answer = QStringLiteral("/nonexistent-folder-kx4816n/day.csv");
+    rig.menu().logToFile()->trigger();
+    QCOMPARE(rig.messages.size(), 1);
+    QVERIFY(rig.messages.first().text.contains(rig.answer));
+    QVERIFY(rig.messages.first().warning);
+    QVERIFY(!rig.menu().logToFile()->isChecked());
+
+    rig.singleRead(4321);
+    QCOMPARE(rig.window.value(0), QStringLiteral("43.21"));
+    QTRY_COMPARE(rig.txtUp()->blockCount(), 2);
+    QCOMPARE(rig.messages.size(), 1);
+}
+
+void TestReadings::logWriteFailureGivesOneMessage()
+{
+    Rig rig;
+    rig.answer = rig.dir.filePath(QStringLiteral("full.csv"));
+    {
+        QFile before(rig.answer);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        before.write(QByteArray(198, 'x') + "\r\n");
+    }
+    rig.menu().logToFile()->trigger();
+    QVERIFY(rig.menu().logToFile()->isChecked());
+    rig.uploadMode();
+    {
+        const FileSizeLimit full(200);
+        for (quint16 m = 0; m < 5; ++m)
+            rig.port->receive(UploadFrame(1000 + m, 3000));
+    }
+    QVERIFY(!rig.menu().logToFile()->isChecked());
+    // Shown once the frame's handler has returned, and only once.
+    QTRY_COMPARE(rig.messages.size(), 1);
+    QVERIFY(rig.messages.first().text.contains(rig.answer));
+    QVERIFY(rig.messages.first().text.contains(QStringLiteral("停止记录")));
+    rig.port->receive(UploadFrame(2000, 3000));
+    QCOMPARE(rig.window.value(0), QStringLiteral("20.00"));
+    QTRY_COMPARE(rig.txtUp()->blockCount(), 6 + 1);
+    QCOMPARE(rig.messages.size(), 1);
+}
+
+void TestReadings::saveRecord()
+{
+    Rig rig;
+    rig.window.appendRecord(QStringLiteral("a 1 2 3\r\n"));
+    rig.window.appendRecord(QStringLiteral("b 4 5 6\r\n"));
+    rig.answer = rig.dir.filePath(QStringLiteral("record.txt"));
+    rig.menu().saveRecord()->trigger();
+    QVERIFY(rig.requests.first().confirmOverwrite);
+    QCOMPARE(rig.file(rig.answer), QByteArray("\xEF\xBB\xBF" "a 1 2 3\r\nb 4 5 6\r\n"));
+
+    rig.answer = QStringLiteral("/nonexistent-folder-kx4816n/record.txt");
+    rig.menu().saveRecord()->trigger();
+    QCOMPARE(rig.messages.size(), 1);
+    QVERIFY(rig.messages.first().text.contains(rig.answer));
+}
+
+void TestReadings::recordDropsTheOldest()
+{
+    Rig rig;
+    QString lines;
+    for (int i = 0; i < UploadRecord::MaximumLines + 5; ++i)
+        lines += QStringLiteral("line %1\r\n").arg(i);
+    rig.window.appendRecord(lines);
+    rig.window.appendRecord(QStringLiteral("newest\r\n"));
+    rig.window.uploadRecord().flush();
+    QTextDocument *document = rig.txtUp()->document();
+    QCOMPARE(document->blockCount(), UploadRecord::MaximumLines + 1);
+    QCOMPARE(document->firstBlock().text(), QStringLiteral("line 6"));
+    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("newest"));
+}
+
+void TestReadings::recordBatchesItsDrawing()
+{
+    Rig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.uploadMode();
+    for (quint16 m = 0; m < 50; ++m)
+        rig.port->receive(UploadFrame(1000 + m, 3000));
+    // Decoded and counted per frame, drawn together.
+    QCOMPARE(rig.window.value(0), QStringLiteral("10.49"));
+    QCOMPARE(rig.window.counter(Counter::lblErrCounter), QStringLiteral("50"));
+    QCOMPARE(rig.txtUp()->blockCount(), 1);
+    QTRY_COMPARE(rig.txtUp()->blockCount(), 50 + 1);
+    QCOMPARE(rig.txtUp()->verticalScrollBar()->value(), rig.txtUp()->verticalScrollBar()->maximum());
+}
+
+void TestReadings::scrolledBackViewStays()
+{
+    Rig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    UploadRecord &record = rig.window.uploadRecord();
+    QString lines;
+    for (int i = 0; i < UploadRecord::MaximumLines - 1; ++i)
+        lines += QStringLiteral("line %1\r\n").arg(i);
+    record.append(lines);
+    record.flush();
+    QScrollBar *scroll = rig.txtUp()->verticalScrollBar();
+    const auto topLine = [&] { return rig.txtUp()->cursorForPosition(QPoint(0, 0)).block().text(); };
+    scroll->setValue(scroll->maximum() / 2);
+    const QString shown = topLine();
+
+    record.append(QStringLiteral("one more\r\n"));
+    record.flush();
+    QCOMPARE(rig.txtUp()->document()->firstBlock().text(), QStringLiteral("line 0"));
+    QCOMPARE(topLine(), shown);
+    // Past the cap the oldest lines go from the top; the view keeps its line still.
+    record.append(QStringLiteral("more\r\nand more\r\n"));
+    record.flush();
+    QCOMPARE(rig.txtUp()->document()->firstBlock().text(), QStringLiteral("line 2"));
+    QCOMPARE(topLine(), shown);
+
+    // Back at the end, it follows again.
+    scroll->setValue(scroll->maximum());
+    record.append(QStringLiteral("newest\r\n"));
+    record.flush();
+    QCOMPARE(scroll->value(), scroll->maximum());
+}
+
+void TestReadings::recordContextMenu()
+{
+    Rig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    emit rig.txtUp()->customContextMenuRequested(QPoint(10, 10));
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    const QList<QAction *> actions = menu->actions();
+    const auto has = [&](const QString &text) {
+        return std::any_of(actions.begin(), actions.end(), [&](const QAction *a) { return a->text().startsWith(text); });
+    };
+    QVERIFY(std::any_of(actions.begin(), actions.end(),
+                        [](const QAction *a) { return a->objectName() == QLatin1String("select-all"); }));
+    QVERIFY(std::any_of(actions.begin(), actions.end(),
+                        [](const QAction *a) { return a->objectName() == QLatin1String("edit-copy"); }));
+    for (QAction *ours : {rig.menu().saveRecord(), rig.menu().logToFile(), rig.menu().stopLogging(), rig.menu().trendChart()})
+        QVERIFY2(actions.contains(ours), qPrintable(ours->text()));
+    QVERIFY(has(QStringLiteral("保存记录")));
+    menu->close();
+}
+
+void TestReadings::chartPointsFromEveryReadingMode()
+{
+    Rig rig;
+    TrendWindow &trend = rig.trend();
+    rig.singleRead(3333);
+    QCOMPARE(trend.pointCount(), 1);
+
+    rig.window.findChild<QLineEdit *>(QStringLiteral("txtTimerSet"))->setText(QStringLiteral("50"));
+    rig.click("cmdOneM");
+    for (quint16 m = 0; m < 3; ++m) {
+        rig.window.liveReadings().Timer2_Timer();
+        rig.port->receive(WithCrc(QByteArray::fromHex("03030C0D050C1C03E80000000A0168")));
+    }
+    rig.click("cmdStopOnce");
+    QCOMPARE(trend.pointCount(), 4);
+
+    rig.uploadMode();
+    rig.port->receive(UploadFrame(2500, 3000));
+    rig.port->receive(UploadFrame(2600, 3100));
+    QCOMPARE(trend.pointCount(), 6);
+
+    // Not a reading: the address read's reply brings no point.
+    rig.click("cmdReadAdd");
+    rig.port->receive(WithCrc(QByteArray::fromHex("0503020005")));
+    QCOMPARE(trend.pointCount(), 6);
+
+    rig.menu().trendChart()->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    trend.redraw();
+    QCPGraph *moisture = trend.plot()->graph(0);
+    QCOMPARE(moisture->dataCount(), 6);
+    QCOMPARE(moisture->data()->at(0)->value, 33.33);
+    QCOMPARE((moisture->data()->constEnd() - 1)->value, 26.0);
+    QCOMPARE((trend.plot()->graph(1)->data()->constEnd() - 1)->value, 3.1);
+}
+
+void TestReadings::chartModelBounded()
+{
+    Rig rig;
+    TrendWindow &trend = rig.trend();
+    const int extra = 1000;
+    for (int i = 0; i < TrendCapacity + extra; ++i)
+        trend.add({1.8e9 + i * 0.05, 30.0, 3.0});
+    trend.redraw();
+    QCOMPARE(trend.pointCount(), TrendCapacity);
+    for (int g = 0; g < 2; ++g) {
+        const auto data = trend.plot()->graph(g)->data();
+        QCOMPARE(data->size(), TrendCapacity);
+        QCOMPARE(data->constBegin()->key, 1.8e9 + extra * 0.05);
+        QCOMPARE((data->constEnd() - 1)->key, 1.8e9 + (TrendCapacity + extra - 1) * 0.05);
+    }
+}
+
+void TestReadings::chartRedrawsCoalesced()
+{
+    Rig rig;
+    TrendWindow &trend = rig.trend();
+    trend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    QSignalSpy replots(trend.plot(), &QCustomPlot::afterReplot);
+    rig.uploadMode();
+    for (quint16 m = 0; m < 200; ++m)
+        rig.port->receive(UploadFrame(1000 + m, 3000));
+    QCOMPARE(replots.count(), 0);
+    QTRY_COMPARE(replots.count(), 1);
+    QCOMPARE(trend.plot()->graph(0)->dataCount(), 200);
+}
+
+void TestReadings::chartPanZoomAndFollow()
+{
+    Rig rig;
+    TrendWindow &trend = rig.trend();
+    trend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    for (int i = 0; i <= 100; ++i)
+        trend.add({1000.0 + i, 30.0 + i % 3, 3.0});
+    trend.redraw();
+    QCPAxis *time = trend.plot()->xAxis;
+    QCOMPARE(time->range(), QCPRange(1000, 1100));
+    QCOMPARE(trend.plot()->yAxis->range(), QCPRange(30 - 0.1, 32 + 0.1));
+
+    QTest::keyClick(&trend, Qt::Key_Left);
+    QCOMPARE(time->range(), QCPRange(990, 1090));
+    QVERIFY(!trend.following());
+    QTest::keyClick(&trend, Qt::Key_Plus);
+    QCOMPARE(time->range().size(), 80.0);
+    trend.add({1200.0, 30.0, 3.0});
+    trend.redraw();
+    QCOMPARE(time->range(), QCPRange(1000, 1080));
+
+    QTest::keyClick(&trend, Qt::Key_Home);
+    QVERIFY(trend.following());
+    trend.redraw();
+    QCOMPARE(time->range(), QCPRange(1000, 1200));
+
+    // The clock set back: the point takes its place in time, the series stays in order.
+    trend.add({1050.5, 40.0, 3.0});
+    trend.redraw();
+    const auto data = trend.plot()->graph(0)->data();
+    QVERIFY(std::is_sorted(data->constBegin(), data->constEnd(),
+                           [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; }));
+    QCOMPARE(trend.plot()->graph(0)->data()->findBegin(1050.5, false)->value, 40.0);
+    QCOMPARE(trend.plot()->graph(1)->dataCount(), trend.plot()->graph(0)->dataCount());
+}
+
+void TestReadings::chartReadoutAndPng()
+{
+    Rig rig;
+    TrendWindow &trend = rig.trend();
+    trend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    const double start = QDateTime(QDate(2026, 12, 31), QTime(8, 0)).toMSecsSinceEpoch() / 1000.0;
+    for (int i = 0; i <= 60; ++i)
+        trend.add({start + i, 20.0 + i * 0.25, 3.0 + i * 0.01});
+    trend.redraw();
+    QCustomPlot *plot = trend.plot();
+    const QPoint at(int(plot->xAxis->coordToPixel(start + 20)), plot->height() / 2);
+    QTest::mouseMove(plot, at);
+    QTRY_COMPARE(trend.readout(), QStringLiteral("2026-12-31 08:00:20.000    土壤水分 25.00 %    电压 3.20 V"));
+
+    rig.answer = rig.dir.filePath(QStringLiteral("trend.png"));
+    trend.findChild<QPushButton *>(QStringLiteral("cmdExportPng"))->click();
+    QCOMPARE(rig.requests.size(), 1);
+    QVERIFY(rig.requests.first().suggestedPath.endsWith(QLatin1String(".png")));
+    QCOMPARE(rig.file(rig.answer).left(8), QByteArray("\x89PNG\r\n\x1A\n"));
+    QCOMPARE(QImage(rig.answer).size(), plot->size());
+
+    rig.answer = QStringLiteral("/nonexistent-folder-kx4816n/trend.png");
+    trend.exportPng();
+    QCOMPARE(rig.messages.size(), 1);
+}
+
+QTEST_MAIN(TestReadings)
+#include "tst_readings.moc"
