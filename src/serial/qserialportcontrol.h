@@ -6,7 +6,9 @@
 
 // The serial control on a real line: one QSerialPort, opened on the device
 // that COMn resolves to (its child), with the receive threshold and a failed
-// line each turned into one OnComm.
+// line each turned into one OnComm. On Unix the driver holds the bytes of a
+// frame back until the threshold can be met, so that a reply wakes the
+// program once, not once per byte.
 class QSerialPortControl : public SerialControl
 {
     Q_OBJECT
@@ -50,6 +52,7 @@ private:
     QString failureReason() const;
     void close();
     void raiseReceiveIfDue();
+    void holdBackBelowThreshold();
     void failLine(QSerialPort::SerialPortError error);
     void raise(int event);
 
@@ -62,4 +65,5 @@ private:
     int m_rThreshold = 0;
     int m_event = 0;
     bool m_closing = false;
+    int m_heldBack = 0;  // the line's VMIN as last set; 0: as the port opened
 };

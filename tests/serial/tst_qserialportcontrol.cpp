@@ -5,6 +5,9 @@
 #include <QSerialPort>
 #include <QtTest>
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
 namespace {
 
 const int Timeout = 5000;
@@ -32,8 +35,19 @@ struct Line
         });
     }
 
-    // Qt's buffer, to know when bytes from the far end have been taken in.
-    qint64 waiting() const { return control.findChild<QSerialPort *>()->bytesAvailable(); }
+    // Bytes from the far end taken in: Qt's buffer and what the driver holds
+    // back below the threshold. Bytes the driver would already report readable
+    // are still on their way in: -1 until Qt has them.
+    qint64 waiting() const
+    {
+        const QSerialPort *port = control.findChild<QSerialPort *>();
+        int held = 0;
+        termios tio{};
+        if (port->isOpen() && ::ioctl(int(port->handle()), FIONREAD, &held) == 0
+            && ::tcgetattr(int(port->handle()), &tio) == 0 && held >= qMax(1, int(tio.c_cc[VMIN])))
+            return -1;
+        return port->bytesAvailable() + held;
+    }
 };
 
 } // namespace
