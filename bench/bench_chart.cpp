@@ -1,7 +1,10 @@
 // Prints what a trend chart costs with Qt Charts and with QCustomPlot, side by
 // side in one run: adding one point, and redrawing an 800 x 500 chart of two
 // series (moisture, voltage) at 1k, 100k and a day at 50 ms (1.728M) points
-// each. Figures only; no pass/fail.
+// each; and the program's TrendWindow (on QCustomPlot) doing the same.
+// Figures only; no pass/fail.
+#include "trendwindow.h"
+
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -135,6 +138,35 @@ Figures QtCharts(int points)
     return f;
 }
 
+// The program's own chart window: a point's add is queued, the redraw takes the
+// queue, trims to a day, fits the axes and replots.
+Figures OurWindow(int points)
+{
+    TrendWindow window([](const FileRequest &) { return QString(); }, [](const Message &) {});
+    window.resize(ChartSize);
+    window.show();
+    QApplication::processEvents();
+    Figures f;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < points; ++i)
+        window.add({Start + i * Step, Moisture(i), Voltage(i)});
+    window.redraw();
+    f.load = double(timer.nsecsElapsed()) / 1e6;
+    int next = points;
+    const int adds = 1000;
+    timer.start();
+    for (int i = 0; i < adds; ++i, ++next)
+        window.add({Start + next * Step, Moisture(next), Voltage(next)});
+    f.add = double(timer.nsecsElapsed()) / 1e6 / adds;
+    f.redraw = Median(5, [&] {
+        window.add({Start + next * Step, Moisture(next), Voltage(next)});
+        ++next;
+        window.redraw();
+    });
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -147,6 +179,9 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         const Figures charts = QtCharts(points);
         std::printf("%-12s %9d  %12.1f %12.4f %12.1f\n", "Qt Charts", points, charts.load, charts.add, charts.redraw);
+        std::fflush(stdout);
+        const Figures ours = OurWindow(points);
+        std::printf("%-12s %9d  %12.1f %12.4f %12.1f\n", "TrendWindow", points, ours.load, ours.add, ours.redraw);
         std::fflush(stdout);
     }
     return 0;

@@ -28,6 +28,8 @@ void ShowMessageBox(QWidget *parent, const Message &message)
     QMessageBox box(message.warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     message.title.isEmpty() ? ApplicationTitle() : message.title, message.text,
                     QMessageBox::Ok, parent);
+    if (!message.detail.isEmpty())
+        box.setDetailedText(message.detail);
     box.exec();
 }
 

@@ -20,6 +20,7 @@ ReadingsKeeper::ReadingsKeeper(Exchange &exchange, MainMenu &menu, UploadRecord 
     , m_record(record)
     , m_panel(panel)
     , m_chooser([window](const FileRequest &request) { return ChooseFileByDialog(window, request); })
+    , m_log(LiveKind)
 {
     m_trend = std::make_unique<TrendWindow>([this](const FileRequest &request) { return m_chooser(request); },
                                             [this](const Message &message) { m_panel.showMessage(message); });

@@ -6,13 +6,37 @@
 
 #include <QComboBox>
 
+#include <cstdio>
+
 SerialLink::SerialLink(SerialControl &port, Exchange &exchange, Panel &panel, QComboBox *Combo1, QComboBox *Combo2)
     : m_port(port)
     , m_exchange(exchange)
     , m_panel(panel)
     , m_Combo1(Combo1)
     , m_Combo2(Combo2)
+    , m_lister(SystemPorts)
 {
+}
+
+void SerialLink::setPortLister(PortLister lister)
+{
+    m_lister = std::move(lister);
+}
+
+void SerialLink::describePorts()
+{
+    describePorts(m_lister());
+}
+
+void SerialLink::describePorts(const QList<ListedPort> &listed)
+{
+    for (int position = 0; position < m_Combo1->count(); ++position)
+        m_Combo1->setItemData(position, PortDescription(position + 1, listed), Qt::ToolTipRole);
+    const QString open = m_port.PortOpen()
+        ? QStringLiteral("COM%1: ").arg(m_port.CommPort()) + PortDescription(m_port.CommPort(), listed)
+        : QString();
+    m_Combo1->setToolTip(open);
+    m_Combo1->setAccessibleDescription(open);
 }
 
 void SerialLink::Form_Load()
@@ -53,7 +77,7 @@ void SerialLink::Combo1_Click()
     m_port.setSettings(LineSettings());
     if (m_port.PortOpen())
         return;
-    m_port.setPortOpen(true);
+    reportOpen(m_port.setPortOpen(true));
     OpenOnComm();
     m_exchange.setPortReady(true);
 }
@@ -72,7 +96,9 @@ void SerialLink::Combo2_Click()
     }
     m_port.setPortOpen(false);
     m_port.setSettings(LineSettings());
-    if (!m_port.setPortOpen(true))
+    const bool opened = m_port.setPortOpen(true);
+    reportOpen(opened);
+    if (!opened)
         OpenFailed();
 }
 
@@ -85,7 +111,9 @@ void SerialLink::cmdCom_Click()
         m_port.setSettings(LineSettings());
         m_panel.bringToFront(Lamp::imgConnected);
     }
-    if (!m_port.setPortOpen(true))
+    const bool opened = m_port.setPortOpen(true);
+    reportOpen(opened);
+    if (!opened)
         OpenFailed();
 }
 
@@ -94,6 +122,7 @@ void SerialLink::Command1_Click()
     m_panel.bringToFront(Lamp::imgNotConnected);
     if (m_port.PortOpen())
         m_port.setPortOpen(false);
+    describePorts();
 }
 
 void SerialLink::OpenOnComm()
@@ -107,10 +136,21 @@ QString SerialLink::LineSettings() const
     return QString::number(m_commRate) + QStringLiteral(",N,8,1");
 }
 
+void SerialLink::reportOpen(bool opened)
+{
+    const QList<ListedPort> listed = m_lister();
+    describePorts(listed);
+    const QString com = QStringLiteral("COM") + QString::number(m_port.CommPort());
+    const QString line = opened
+        ? com + QStringLiteral(" 已打开：") + PortDescription(m_port.CommPort(), listed).replace(QLatin1Char('\n'), QStringLiteral(", "))
+        : com + QStringLiteral(" 打开失败：") + m_port.OpenFailure();
+    std::fprintf(stderr, "kx4816n-tool: %s\n", line.toLocal8Bit().constData());
+}
+
 void SerialLink::OpenFailed()
 {
     m_panel.bringToFront(Lamp::imgNotConnected);
-    m_panel.showMessage({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true});
+    m_panel.showMessage({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true, m_port.OpenFailure()});
 }
 
 void SerialLink::Select(QComboBox *list, int position, void (SerialLink::*handler)())

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "portresolver.h"
+
+#include <QList>
 #include <QtGlobal>
+
+#include <functional>
 
 class Exchange;
 class Panel;
@@ -9,11 +14,20 @@ class SerialControl;
 
 // Start-up and the serial link: port and baud choice, open and close, and the
 // red and green lamp these set. The port's failures to open are silent here
-// except at the open button; the next request reports a closed port.
+// except at the open button, whose box says why in its detail; the next
+// request reports a closed port. Each COMn of the list shows the device behind
+// it as its tooltip, and the list shows the open port's device.
 class SerialLink
 {
 public:
+    using PortLister = std::function<QList<ListedPort>()>;
+
     SerialLink(SerialControl &port, Exchange &exchange, Panel &panel, QComboBox *Combo1, QComboBox *Combo2);
+
+    // Where the list's tooltips learn the system's ports; SystemPorts unless replaced.
+    void setPortLister(PortLister lister);
+    // Tooltips of every COMn and of the list itself, from the ports listed now.
+    void describePorts();
 
     void Form_Load();
     void Combo1_Click();
@@ -26,6 +40,9 @@ public:
 
 private:
     void OpenOnComm();
+    void describePorts(const QList<ListedPort> &listed);
+    // After each try to open: the list's tooltips, and a line on standard error.
+    void reportOpen(bool opened);
     QString LineSettings() const;
     void OpenFailed();
     // Selecting from code runs the list's handler at once, as the operator's selection does.
@@ -38,6 +55,7 @@ private:
     QComboBox *m_Combo2;
     qint16 m_commNum = 1;
     qint16 m_commRate = 9600;
+    PortLister m_lister;
 };
 
 // The list's selected position, -1 when nothing is selected or the operator

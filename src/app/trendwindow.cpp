@@ -177,8 +177,10 @@ void TrendWindow::takeGathered()
 {
     if (m_keys.isEmpty())
         return;
-    m_moisture->addData(m_keys, m_moistureValues, true);
-    m_voltage->addData(m_keys, m_voltageValues, true);
+    // Sorted unless the system clock was set back between two frames.
+    const bool sorted = std::is_sorted(m_keys.cbegin(), m_keys.cend());
+    m_moisture->addData(m_keys, m_moistureValues, sorted);
+    m_voltage->addData(m_keys, m_voltageValues, sorted);
     m_keys.clear();
     m_moistureValues.clear();
     m_voltageValues.clear();

@@ -12,6 +12,8 @@ UploadRecord::UploadRecord(QPlainTextEdit *view, QObject *parent)
 {
     // The lines and the empty block after the last one.
     m_view->setMaximumBlockCount(MaximumLines + 1);
+    // An undo history would keep every line ever inserted and dropped: memory without bound.
+    m_view->setUndoRedoEnabled(false);
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(FlushMilliseconds);
     connect(&m_flushTimer, &QTimer::timeout, this, &UploadRecord::flush);
@@ -40,7 +42,7 @@ void UploadRecord::flush()
         return;
     QScrollBar *scroll = m_view->verticalScrollBar();
     const bool following = scroll->value() == scroll->maximum();
-    const int topBefore = m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int topBefore = following ? 0 : m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
     const int blocksBefore = m_view->document()->blockCount();
     const int valueBefore = scroll->value();
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // The window as the handlers see it: boxes read and written by name, the
 // counters, the upload record, the link lamp and modal messages. The window
 // implements it; tests may use the window itself or a fake.
@@ -31,9 +33,18 @@ enum class Lamp {
 
 struct Message
 {
+    Message(QString text = {}, QString title = {}, bool warning = false, QString detail = {})
+        : text(std::move(text))
+        , title(std::move(title))
+        , warning(warning)
+        , detail(std::move(detail))
+    {
+    }
+
     QString text;
     QString title;        // empty: the application's name
     bool warning = false; // exclamation icon
+    QString detail;       // shown under the text on request; empty: none
 };
 
 class Panel

@@ -1,7 +1,9 @@
 #include "transaction.h"
 
+#include "replycheck.h"
 #include "serialcontrol.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 namespace {
@@ -9,81 +11,69 @@ namespace {
 constexpr quint8 AnyAddress = 250;
 constexpr quint8 ExceptionFlag = 0x80;
 constexpr int ExceptionLength = 5;
-constexpr int EchoLength = 8;
 
 QString Hex(const QByteArray &bytes)
 {
     return ReceivedHex(bytes).trimmed();
 }
 
-bool CrcHolds(const QByteArray &frame)
-{
-    const qsizetype n = frame.size();
-    const Crc16Result crc = Crc16(frame, qint16(n - 3));
-    return quint8(frame.at(n - 2)) == quint8(crc.HiByte) && quint8(frame.at(n - 1)) == crc.LoByte;
-}
-
 ReplyVerdict Bad(const QString &reason)
 {
-    return {ReplyVerdict::Bad, reason, 0};
+    return {ReplyVerdict::Bad, reason, 0, 0};
 }
 
-// The whole length of the reply the request asks for, once enough has arrived to tell; 0 until then.
-int ExpectedLength(const RequestFrame &request, const QByteArray &received, QString *refusal)
+ReplyVerdict Incomplete(int due)
 {
-    const quint8 function = request.bytes[1];
-    if (function != 0x03)
-        return EchoLength;
-    if (received.size() < 3)
-        return 0;
-    const int count = request.bytes[4] * 256 + request.bytes[5];
-    const int byteCount = quint8(received.at(2));
-    if (byteCount != 2 * count) {
-        *refusal = QStringLiteral("byte count %1 for %2 registers").arg(byteCount).arg(count);
-        return 0;
-    }
-    return 5 + byteCount;
+    return {ReplyVerdict::Incomplete, {}, 0, due};
+}
+
+ReplyVerdict ExceptionVerdict(const QByteArray &received)
+{
+    if (received.size() > ExceptionLength)
+        return Bad(QStringLiteral("damaged exception reply: %1").arg(Hex(received)));
+    const ReplyCheck check = CheckReply(received, ExceptionLength);
+    if (check.status == ReplyStatus::Incomplete)
+        return Incomplete(ExceptionLength);
+    if (check.status != ReplyStatus::Exception)
+        return Bad(QStringLiteral("damaged exception reply: %1").arg(Hex(received)));
+    return {ReplyVerdict::Exception, QStringLiteral("exception reply, code %1").arg(check.exceptionCode),
+            check.exceptionCode, 0};
 }
 
 } // namespace
 
-ReplyVerdict CheckReply(const RequestFrame &request, const QByteArray &received)
+ReplyVerdict JudgeReply(const RequestFrame &request, const QByteArray &received)
 {
     const qsizetype n = received.size();
     if (n == 0)
-        return {};
+        return Incomplete(ExceptionLength);
     const quint8 asked = request.bytes[0];
     const quint8 from = quint8(received.at(0));
     const bool addressFits = asked == AnyAddress ? from >= 1 && from <= AnyAddress : from == asked;
     if (!addressFits)
         return Bad(QStringLiteral("reply from address %1 to a request to %2").arg(from).arg(asked));
     if (n < 2)
-        return {};
+        return Incomplete(ExceptionLength);
     const quint8 function = request.bytes[1];
     const quint8 answered = quint8(received.at(1));
-    if (answered == (function | ExceptionFlag)) {
-        if (n < ExceptionLength)
-            return {};
-        if (n > ExceptionLength || !CrcHolds(received))
-            return Bad(QStringLiteral("damaged exception reply: %1").arg(Hex(received)));
-        const quint8 code = quint8(received.at(2));
-        return {ReplyVerdict::Exception, QStringLiteral("exception reply, code %1").arg(code), code};
-    }
+    if (answered == (function | ExceptionFlag))
+        return ExceptionVerdict(received);
     if (answered != function)
         return Bad(QStringLiteral("function %1 in the reply to function %2").arg(answered).arg(function));
-    QString refusal;
-    const int expected = ExpectedLength(request, received, &refusal);
-    if (!refusal.isEmpty())
-        return Bad(refusal);
-    if (expected == 0 || n < expected)
-        return {};
+    const int expected = ReplyLengthFor(request);
+    // Reads have odd lengths, 2 x count + 5; the writes' echo is 8 bytes.
+    const bool echo = expected == 8;
+    if (!echo && n >= 3 && quint8(received.at(2)) != expected - 5)
+        return Bad(QStringLiteral("byte count %1 for %2 registers").arg(quint8(received.at(2))).arg((expected - 5) / 2));
+    if (n < expected)
+        return Incomplete(expected);
     if (n > expected)
         return Bad(QStringLiteral("%1 bytes where %2 were due: %3").arg(n).arg(expected).arg(Hex(received)));
-    if (!CrcHolds(received))
+    if (CheckReply(received, expected).status != ReplyStatus::Good)
         return Bad(QStringLiteral("CRC does not hold: %1").arg(Hex(received)));
-    if (function != 0x03 && received.mid(2, 4) != request.toByteArray().mid(2, 4))
+    if (echo && received.mid(2, 4) != request.toByteArray().mid(2, 4))
         return Bad(QStringLiteral("echo differs from the request: %1").arg(Hex(received)));
-    return {ReplyVerdict::Good, {}, 0};
+    return {ReplyVerdict::Good, {}, 0, 0};
 }
 
 QList<quint16> ReplyWords(const QByteArray &reply)
@@ -106,6 +96,7 @@ Transaction::Transaction(SerialControl &port, QObject *parent)
     m_firstTry.setSingleShot(true);
     m_firstTry.setInterval(0);
     connect(&m_firstTry, &QTimer::timeout, this, &Transaction::sendTry);
+    connect(&m_port, &SerialControl::OnComm, this, &Transaction::onComm);
 }
 
 void Transaction::setPolicy(const TransactionPolicy &policy)
@@ -119,8 +110,6 @@ void Transaction::start(const RequestBytes &bytes)
     m_tries = 0;
     m_running = true;
     m_wakeDeadline = QDeadlineTimer(m_policy.wakeWaitMs);
-    m_listening = connect(&m_port, &SerialControl::OnComm, this, &Transaction::onComm);
-    m_port.setRThreshold(1);
     m_firstTry.start();
 }
 
@@ -141,7 +130,8 @@ void Transaction::sendTry()
     // Whatever a late reply left behind must not start this try's reply.
     m_port.setInBufferCount(0);
     m_received.clear();
-    m_verdict = {};
+    m_verdict = JudgeReply(m_frame, m_received);
+    m_port.setRThreshold(m_verdict.due);
     ++m_tries;
     if (!m_port.setOutput(m_frame.toByteArray())) {
         finish(TransactionResult::PortError, QStringLiteral("the port took no bytes"));
@@ -161,19 +151,31 @@ void Transaction::onComm()
     if (m_port.CommEvent() != SerialControl::EventReceive)
         return;
     m_received += m_port.Input();
-    // A bad reply is left to run out before the next try, so that its tail
-    // cannot start the next reply.
+    judge();
+}
+
+// A bad reply is left to run out before the next try, so that its tail cannot
+// start the next reply; an incomplete one sets the threshold to what it lacks.
+void Transaction::judge()
+{
     if (m_verdict.kind == ReplyVerdict::Bad)
         return;
-    m_verdict = CheckReply(m_frame, m_received);
+    m_verdict = JudgeReply(m_frame, m_received);
     if (m_verdict.kind == ReplyVerdict::Good)
         finish(TransactionResult::Done, {});
     else if (m_verdict.kind == ReplyVerdict::Exception)
         finish(TransactionResult::ExceptionReply, m_verdict.reason);
+    else if (m_verdict.kind == ReplyVerdict::Incomplete)
+        m_port.setRThreshold(int(qMax<qsizetype>(1, m_verdict.due - m_received.size())));
 }
 
 void Transaction::onTryOver()
 {
+    // Bytes below the threshold are waiting too; they may even complete the reply.
+    m_received += m_port.Input();
+    judge();
+    if (!m_running)
+        return;
     TransactionResult::Status status = TransactionResult::BadReply;
     QString detail = m_verdict.reason;
     if (m_received.isEmpty()) {
@@ -195,7 +197,6 @@ void Transaction::finish(TransactionResult::Status status, const QString &detail
 {
     m_firstTry.stop();
     m_tryTimer.stop();
-    disconnect(m_listening);
     m_running = false;
     TransactionResult result;
     result.status = status;
@@ -206,17 +207,20 @@ void Transaction::finish(TransactionResult::Status status, const QString &detail
     emit finished(result);
 }
 
+// Turns of the event loop rather than a QEventLoop: its quit() would cost a
+// wake-up of the dispatcher per transaction.
 TransactionResult RunTransaction(Transaction &transaction, const RequestBytes &bytes)
 {
     TransactionResult result;
-    QEventLoop loop;
+    bool over = false;
     const QMetaObject::Connection done =
-        QObject::connect(&transaction, &Transaction::finished, &loop, [&](const TransactionResult &r) {
+        QObject::connect(&transaction, &Transaction::finished, [&](const TransactionResult &r) {
             result = r;
-            loop.quit();
+            over = true;
         });
     transaction.start(bytes);
-    loop.exec();
+    while (!over)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(done);
     return result;
 }

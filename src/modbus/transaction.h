@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -19,13 +18,14 @@ struct ReplyVerdict
     Kind kind = Incomplete;
     QString reason;         // Bad and Exception: what is wrong, in words
     quint8 exceptionCode = 0;
+    int due = 0;            // Incomplete: the length the reply has at least, as far as its bytes tell
 };
 
 // Checks the reply to a function-03 or -06 request byte by byte as it grows:
 // address, function or exception, byte count, length, CRC, and for 06 the echo.
 // The sensor answers a request to 250 under its own address, so such a request
 // takes a reply from any device address.
-ReplyVerdict CheckReply(const RequestFrame &request, const QByteArray &received);
+ReplyVerdict JudgeReply(const RequestFrame &request, const QByteArray &received);
 
 // The register values of a good function-03 reply, as the sensor holds them.
 QList<quint16> ReplyWords(const QByteArray &reply);
@@ -48,8 +48,9 @@ struct TransactionPolicy
 };
 
 // One request and its checked reply over a serial control: a time-out per try,
-// bounded retries, every reply checked. Listens to the port only while it runs,
-// with a receive threshold of 1; the port must be open.
+// bounded retries, every reply checked. Takes what the port receives only while
+// it runs, setting the receive threshold to what the reply still lacks; the
+// port must be open.
 class Transaction : public QObject
 {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
     void sendTry();
     void onComm();
     void onTryOver();
+    void judge();
     void finish(TransactionResult::Status status, const QString &detail);
 
     SerialControl &m_port;
@@ -80,7 +82,6 @@ private:
     QTimer m_tryTimer;
     QTimer m_firstTry;
     QDeadlineTimer m_wakeDeadline;
-    QMetaObject::Connection m_listening;
     int m_tries = 0;
     bool m_running = false;
 };

@@ -73,7 +73,23 @@ private:
     bool m_stopping = false;
 };
 
-LogFile::LogFile() = default;
+namespace {
+
+bool EndsInLineBreak(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(file.size() - 1))
+        return true;
+    char last = 0;
+    return !file.getChar(&last) || last == '\n';
+}
+
+} // namespace
+
+LogFile::LogFile(qint16 readingsKind)
+    : m_readingsKind(readingsKind)
+{
+}
 
 LogFile::~LogFile()
 {
@@ -91,14 +107,17 @@ QString LogFile::open(const QString &path)
         return reason;
     }
     m_sync = std::make_unique<DiskSync>(m_file.handle());
-    return m_file.size() == 0 ? writeText(LogFileStart()) : QString();
+    if (m_file.size() == 0)
+        return writeText(LogFileStart());
+    // A line cut short (the power went) is ended, so the next one starts on a line of its own.
+    return EndsInLineBreak(path) ? QString() : writeText(QByteArrayLiteral("\r\n"));
 }
 
 QString LogFile::write(const ReceivedFrame &frame)
 {
     if (!isOpen())
         return QString();
-    return writeText(LogLine(frame).toUtf8());
+    return writeText(LogLine(frame, m_readingsKind).toUtf8());
 }
 
 void LogFile::close()

@@ -16,7 +16,8 @@ class DiskSync;
 class LogFile
 {
 public:
-    LogFile();
+    // Frames of readingsKind bring the values; others are logged with their bytes only.
+    explicit LogFile(qint16 readingsKind);
     ~LogFile();
     LogFile(const LogFile &) = delete;
     LogFile &operator=(const LogFile &) = delete;
@@ -34,6 +35,7 @@ public:
 private:
     QString writeText(const QByteArray &bytes);
 
+    const qint16 m_readingsKind;
     QFile m_file;
     std::unique_ptr<DiskSync> m_sync;
 };

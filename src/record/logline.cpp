@@ -25,13 +25,13 @@ QString LogHeader()
     return QStringLiteral("时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据\r\n");
 }
 
-QString LogLine(const ReceivedFrame &frame)
+QString LogLine(const ReceivedFrame &frame, qint16 readingsKind)
 {
-    // A bad frame's boxes still hold the last good values; the log does not repeat them as this frame's.
+    const bool readings = frame.good && frame.kind == readingsKind;
     const QStringList fields{LogTimeStamp(frame.when),
-                             frame.good ? frame.moisture : QString(),
-                             frame.good ? frame.voltage : QString(),
-                             frame.good ? frame.range : QString(),
+                             readings ? frame.moisture : QString(),
+                             readings ? frame.voltage : QString(),
+                             readings ? frame.range : QString(),
                              frame.good ? QStringLiteral("1") : QStringLiteral("0"),
                              frame.verdict,
                              HexOf(frame.bytes)};

@@ -3,6 +3,7 @@
 #include "sensorrequests.h"
 #include "serialcontrol.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 SensorFinder::SensorFinder(SerialControl &port, QObject *parent)
@@ -114,14 +115,14 @@ QList<int> FinderRates()
 FinderResult RunFinder(SensorFinder &finder, const QList<int> &rates)
 {
     FinderResult result;
-    QEventLoop loop;
-    const QMetaObject::Connection done =
-        QObject::connect(&finder, &SensorFinder::finished, &loop, [&](const FinderResult &r) {
-            result = r;
-            loop.quit();
-        });
+    bool over = false;
+    const QMetaObject::Connection done = QObject::connect(&finder, &SensorFinder::finished, [&](const FinderResult &r) {
+        result = r;
+        over = true;
+    });
     finder.start(rates);
-    loop.exec();
+    while (!over)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(done);
     return result;
 }

@@ -10,23 +10,48 @@
 
 namespace {
 
-#ifndef Q_OS_WIN
-QString listedPortDevice(int number)
+const ListedPort *FindListed(const QString &device, const QList<ListedPort> &listed)
 {
-    QStringList devices;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports)
-        devices << port.systemLocation();
-    std::sort(devices.begin(), devices.end());
-    return number >= 1 && number <= devices.size() ? devices.at(number - 1) : QString();
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    for (const ListedPort &port : listed) {
+        if (port.device == device || (!canonical.isEmpty() && QFileInfo(port.device).canonicalFilePath() == canonical))
+            return &port;
+    }
+    return nullptr;
 }
-#endif
 
 } // namespace
 
-QString ResolvePortDevice(int number)
+QList<ListedPort> SystemPorts()
+{
+    QList<ListedPort> ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+#ifdef Q_OS_WIN
+        const QString device = info.portName();
+#else
+        const QString device = info.systemLocation();
+#endif
+        ports << ListedPort{device, info.description(), info.manufacturer(), info.serialNumber(),
+                            info.hasVendorIdentifier()};
+    }
+    return ports;
+}
+
+QList<ListedPort> OrderedPorts(QList<ListedPort> ports)
+{
+    std::sort(ports.begin(), ports.end(), [](const ListedPort &a, const ListedPort &b) {
+        if (a.usb != b.usb)
+            return a.usb;
+        return a.device < b.device;
+    });
+    return ports;
+}
+
+QString ResolvePortDevice(int number, const QList<ListedPort> &listed)
 {
 #ifdef Q_OS_WIN
+    Q_UNUSED(listed);
     return QStringLiteral("COM") + QString::number(number);
 #else
     const QFileInfo link(PortLinkPath(number));
@@ -35,6 +60,28 @@ QString ResolvePortDevice(int number)
         return link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
     if (link.exists())
         return link.absoluteFilePath();
-    return listedPortDevice(number);
+    const QList<ListedPort> ordered = OrderedPorts(listed);
+    return number >= 1 && number <= ordered.size() ? ordered.at(number - 1).device : QString();
 #endif
+}
+
+QString ResolvePortDevice(int number)
+{
+    return ResolvePortDevice(number, SystemPorts());
+}
+
+QString PortDescription(int number, const QList<ListedPort> &listed)
+{
+    const QString device = ResolvePortDevice(number, listed);
+    const ListedPort *port = device.isEmpty() ? nullptr : FindListed(device, listed);
+    if (!port && !QFileInfo::exists(device))
+        return QStringLiteral("无设备");
+    QStringList lines{device};
+    if (port && !port->description.isEmpty())
+        lines << port->description;
+    if (port && !port->manufacturer.isEmpty())
+        lines << QStringLiteral("厂商 ") + port->manufacturer;
+    if (port && !port->serialNumber.isEmpty())
+        lines << QStringLiteral("序列号 ") + port->serialNumber;
+    return lines.join(QLatin1Char('\n'));
 }

@@ -1,11 +1,35 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+// A serial port as the system lists it.
+struct ListedPort
+{
+    QString device; // system location, e.g. /dev/ttyUSB0 or COM3
+    QString description;
+    QString manufacturer;
+    QString serialNumber;
+    bool usb = false; // reports a USB vendor id
+};
+
+// The ports the system lists now.
+QList<ListedPort> SystemPorts();
+
+// USB serial adapters first, then the others, each group sorted by device path.
+QList<ListedPort> OrderedPorts(QList<ListedPort> ports);
 
 // The device behind COM<number>, for QSerialPort::setPortName. On Windows the
 // system's own COMn. Elsewhere: the target of the link PortLinkPath(number)
 // when that link exists (even a dangling one, so that opening it fails);
-// otherwise the number-th port the system lists, by device path; otherwise
-// an empty name, which no port opens. Lists the system's ports, so call it
-// when opening, not per request.
+// otherwise the number-th of OrderedPorts(listed); otherwise an empty name,
+// which no port opens.
+QString ResolvePortDevice(int number, const QList<ListedPort> &listed);
+// The same over SystemPorts(); lists the system's ports, so call it when
+// opening, not per request.
 QString ResolvePortDevice(int number);
+
+// What the operator is shown of COM<number>: the device path, then its
+// description, maker ("厂商 ...") and serial number ("序列号 ...") where the
+// system knows them, one to a line; "无设备" when nothing is behind it.
+QString PortDescription(int number, const QList<ListedPort> &listed);

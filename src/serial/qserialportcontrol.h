@@ -6,7 +6,9 @@
 
 // The serial control on a real line: one QSerialPort, opened on the device
 // that COMn resolves to (its child), with the receive threshold and a failed
-// line each turned into one OnComm.
+// line each turned into one OnComm. On Unix the driver holds the bytes of a
+// frame back until the threshold can be met, so that a reply wakes the
+// program once, not once per byte.
 class QSerialPortControl : public SerialControl
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
 
     bool setPortOpen(bool open) override;
     bool PortOpen() const override;
+    QString DevicePath() const override;
+    QString OpenFailure() const override;
 
     // Input always yields every waiting byte, raw: these change nothing.
     void setInputMode(int mode) override;
@@ -45,16 +49,21 @@ public:
 
 private:
     bool open();
+    QString failureReason() const;
     void close();
     void raiseReceiveIfDue();
+    void holdBackBelowThreshold();
     void failLine(QSerialPort::SerialPortError error);
     void raise(int event);
 
     QSerialPort *m_port;
     int m_commPort = 1;
     QString m_device;
+    QString m_opened; // the device the last open went to or tried
+    QString m_openFailure;
     QString m_settings = QStringLiteral("9600,N,8,1");
     int m_rThreshold = 0;
     int m_event = 0;
     bool m_closing = false;
+    int m_heldBack = 0;  // the line's VMIN as last set; 0: as the port opened
 };

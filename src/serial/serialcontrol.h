@@ -30,6 +30,10 @@ public:
     // Opening fails (returns false, stays closed) when the device is missing or in use.
     virtual bool setPortOpen(bool open) = 0;
     virtual bool PortOpen() const = 0;
+    // The device the last open went to or tried; empty when COMn named none.
+    virtual QString DevicePath() const { return {}; }
+    // Why the last open failed, in the operator's words; empty after a good open.
+    virtual QString OpenFailure() const { return {}; }
 
     virtual void setInputMode(int mode) = 0;   // 1: bytes, not text
     virtual void setInputLen(int length) = 0;  // 0: one read takes every waiting byte

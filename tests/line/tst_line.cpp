@@ -1,5 +1,8 @@
 #include "frmmain.h"
+#include "mainmenu.h"
 #include "qserialportcontrol.h"
+#include "readingskeeper.h"
+#include "trendwindow.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -50,6 +53,7 @@ private slots:
     void repliesBrokenOnTheLineStillDecode_data();
     void repliesBrokenOnTheLineStillDecode();
     void uploadFramesDecodedWhereverListeningBegins();
+    void logAndChartTheSimulatorsFrames();
 
 private:
     void startSimulator(const QStringList &arguments = {});
@@ -415,6 +419,48 @@ void TestLine::uploadFramesDecodedWhereverListeningBegins()
         const QStringList lines = record->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString &text : lines)
             QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+    }
+    QVERIFY(m_messages.isEmpty());
+}
+
+
+void TestLine::logAndChartTheSimulatorsFrames()
+{
+    restart({QStringLiteral("--mode"), QStringLiteral("1"), QStringLiteral("--fault"), QStringLiteral("bad-crc"),
+             QStringLiteral("--fault-at"), QStringLiteral("0")});
+    const QString path = m_runtime.filePath(QStringLiteral("day.csv"));
+    m_window->setFileChooser([&](const FileRequest &) { return path; });
+    m_window->mainMenu().logToFile()->trigger();
+    QVERIFY(m_window->mainMenu().logToFile()->isChecked());
+
+    // A live read meets the fault: a line that says so, no values, no point.
+    click(QStringLiteral("comDoOnce"));
+    const auto lines = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 2, Patience);
+    QVERIFY2(lines().at(1).contains(QStringLiteral(",,,,0,校验错误,")), qPrintable(lines().at(1)));
+    TrendWindow &trend = m_window->readingsKeeper().trendWindow();
+    QCOMPARE(trend.pointCount(), 0);
+
+    // Frames sent unasked are good: each a line with its values, and a point.
+    click(QStringLiteral("Command2"));
+    QTRY_VERIFY_WITH_TIMEOUT(trend.pointCount() >= 3, Patience);
+    m_window->mainMenu().stopLogging()->trigger();
+    const QStringList logged = lines();
+    QCOMPARE(logged.size() - 2, trend.pointCount());
+    QStringList sent;
+    for (const Frame &frame : this->logged())
+        if (frame.direction == QLatin1String("OUT") && frame.bytes.size() == 11)
+            sent << Hex(frame.bytes);
+    for (const QString &line : logged.mid(2)) {
+        const QStringList fields = line.split(QLatin1Char(','));
+        QCOMPARE(fields.size(), 7);
+        QCOMPARE(fields.at(4), QStringLiteral("1"));
+        QVERIFY2(sent.contains(fields.at(6)), qPrintable(line));
+        QCOMPARE(fields.at(1), QString::asprintf("%.2f", QByteArray::fromHex(fields.at(6).toLatin1()).mid(3, 2).toHex().toInt(nullptr, 16) / 100.0));
     }
     QVERIFY(m_messages.isEmpty());
 }

@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     FakePanel panel;
     Exchange exchange(port, panel);
     LiveReadings live(exchange, panel);
-    LogFile log;
+    LogFile log(LiveKind);
     if (!log.open(QString::fromLocal8Bit(argv[1])).isEmpty())
         return 1;
     quint64 written = 0;

@@ -39,7 +39,7 @@ struct LoggingRig
     FakePanel panel;
     Exchange exchange{port, panel};
     LiveReadings live{exchange, panel};
-    LogFile log;
+    LogFile log{LiveKind};
     QStringList failures;
 
     LoggingRig()
@@ -76,28 +76,32 @@ private slots:
 void TestLogFile::lines_data()
 {
     QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<qint16>("kind");
     QTest::addColumn<bool>("good");
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QString>("line");
-    QTest::newRow("good, east of UTC") << At << true << QString()
+    QTest::newRow("good, east of UTC") << At << LiveKind << true << QString()
                                        << "2026-12-31T13:05:07.042+08:00,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
     QTest::newRow("west of UTC, half hour")
         << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
-        << true << QString() << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+        << LiveKind << true << QString() << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
     QTest::newRow("bad frame: no values, the verdict quoted")
-        << At << false << QStringLiteral("CRC错误, 已丢弃 \"01\"")
+        << At << LiveKind << false << QStringLiteral("CRC错误, 已丢弃 \"01\"")
         << "2026-12-31T13:05:07.042+08:00,,,,0,\"CRC错误, 已丢弃 \"\"01\"\"\",01 03 06 0D 05\r\n";
+    QTest::newRow("another reply: its bytes, not the boxes") << At << qint16(LiveKind + 1) << true << QString()
+                                                             << "2026-12-31T13:05:07.042+08:00,,,,1,,01 03 06 0D 05\r\n";
 }
 
 void TestLogFile::lines()
 {
     QFETCH(QDateTime, when);
+    QFETCH(qint16, kind);
     QFETCH(bool, good);
     QFETCH(QString, verdict);
     QFETCH(QString, line);
-    const ReceivedFrame frame{when, QByteArray::fromHex("010306 0D05"), 1, good, verdict,
+    const ReceivedFrame frame{when, QByteArray::fromHex("010306 0D05"), kind, good, verdict,
                               QStringLiteral("33.33"), QStringLiteral("3.10"), QStringLiteral("1.00")};
-    QCOMPARE(LogLine(frame), line);
+    QCOMPARE(LogLine(frame, LiveKind), line);
 }
 
 void TestLogFile::headerAndLinesAsFramesArrive()
@@ -124,16 +128,20 @@ void TestLogFile::appendsNeverOverwrites_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("header");
-    QTest::newRow("new file") << QByteArray() << true;
-    QTest::newRow("empty file") << QByteArray("") << true;
-    QTest::newRow("earlier log") << QByteArray("\xEF\xBB\xBF" "a,b\r\nearlier line\r\n") << false;
-    QTest::newRow("someone else's text") << QByteArray("not ours") << false;
+    QTest::addColumn<QByteArray>("ended"); // what follows `before` when the log goes on
+    QTest::newRow("new file") << QByteArray() << true << QByteArray();
+    QTest::newRow("empty file") << QByteArray("") << true << QByteArray();
+    QTest::newRow("earlier log") << QByteArray("\xEF\xBB\xBF" "a,b\r\nearlier line\r\n") << false << QByteArray();
+    QTest::newRow("someone else's text") << QByteArray("not ours") << false << QByteArray("\r\n");
+    QTest::newRow("last line cut short") << QByteArray("\xEF\xBB\xBF" "a,b\r\n2026-12-31T13:0") << false
+                                         << QByteArray("\r\n");
 }
 
 void TestLogFile::appendsNeverOverwrites()
 {
     QFETCH(QByteArray, before);
     QFETCH(bool, header);
+    QFETCH(QByteArray, ended);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.csv"));
     if (!before.isNull())
@@ -145,7 +153,8 @@ void TestLogFile::appendsNeverOverwrites()
         rig.log.close();
     }
     const QByteArray after = ReadAll(path);
-    QVERIFY(after.startsWith(before));
+    QVERIFY(after.startsWith(before + ended));
+    QVERIFY(after.mid(before.size() + ended.size()).startsWith(header ? "\xEF\xBB\xBF" "时间" : "2026-12-31T13:05:07.042"));
     QCOMPARE(after.count("时间,土壤水分"), header ? 1 : 0);
     QVERIFY(after.contains(",10.00,3.00,"));
     QVERIFY(after.indexOf(",10.00,3.00,") < after.indexOf(",10.01,3.00,"));
@@ -174,7 +183,8 @@ void TestLogFile::writeFailureClosesTheFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.csv"));
-    WriteAll(path, QByteArray(100, 'x'));
+    const QByteArray before = QByteArray(98, 'x') + "\r\n";
+    WriteAll(path, before);
     LoggingRig rig;
     QVERIFY(rig.log.open(path).isEmpty());
     {
@@ -186,7 +196,7 @@ void TestLogFile::writeFailureClosesTheFile()
     QVERIFY(!rig.log.isOpen());
     QCOMPARE(rig.log.path(), path);
     QCOMPARE(rig.panel.values[0], QStringLiteral("12.35"));
-    QCOMPARE(ReadAll(path), QByteArray(100, 'x'));
+    QCOMPARE(ReadAll(path), before);
 }
 
 void TestLogFile::everyLineSurvivesSigkill()

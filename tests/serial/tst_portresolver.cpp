@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+Q_DECLARE_METATYPE(ListedPort)
+
 class TestPortResolver : public QObject
 {
     Q_OBJECT
@@ -16,6 +18,10 @@ private slots:
     void linkGivesItsDevice();
     void danglingLinkGivesItsTarget();
     void withoutLinkTheSystemListCounts();
+    void usbAdaptersCountFirst_data();
+    void usbAdaptersCountFirst();
+    void describesTheDeviceBehindEachNumber_data();
+    void describesTheDeviceBehindEachNumber();
 
 private:
     QString device() const { return m_links.runtimePath() + QStringLiteral("/dev/ttyRS485"); }
@@ -60,10 +66,13 @@ void TestPortResolver::danglingLinkGivesItsTarget()
 
 void TestPortResolver::withoutLinkTheSystemListCounts()
 {
-    QStringList listed;
+    QStringList usb;
+    QStringList others;
     for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
-        listed << port.systemLocation();
-    std::sort(listed.begin(), listed.end());
+        (port.hasVendorIdentifier() ? usb : others) << port.systemLocation();
+    std::sort(usb.begin(), usb.end());
+    std::sort(others.begin(), others.end());
+    const QStringList listed = usb + others;
 
     // Numbers 4 to 24 have no link: COMn is the n-th listed port, and past
     // the list a name that no port opens.
@@ -71,6 +80,81 @@ void TestPortResolver::withoutLinkTheSystemListCounts()
         const QString expected = number <= listed.size() ? listed.at(number - 1) : QString();
         QCOMPARE(ResolvePortDevice(number), expected);
     }
+}
+
+namespace {
+
+// Built-in and USB ports mixed, in no order, as a PC may list them.
+const QList<ListedPort> MixedPorts{
+    {QStringLiteral("/dev/ttyS1"), {}, {}, {}, false},
+    {QStringLiteral("/dev/ttyUSB1"), QStringLiteral("USB-Serial Controller"), QStringLiteral("Prolific"), {}, true},
+    {QStringLiteral("/dev/ttyS0"), QStringLiteral("ttyS0"), {}, {}, false},
+    {QStringLiteral("/dev/ttyACM0"), {}, {}, {}, true},
+    {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART"), QStringLiteral("FTDI"),
+     QStringLiteral("A50285BI"), true},
+};
+
+} // namespace
+
+void TestPortResolver::usbAdaptersCountFirst_data()
+{
+    QTest::addColumn<QList<ListedPort>>("listed");
+    QTest::addColumn<int>("linked");      // COMn with a link to device(), 0: none
+    QTest::addColumn<QStringList>("devices"); // COM1 onward
+    const QStringList mixed{"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyS1", ""};
+    QTest::newRow("mixed") << MixedPorts << 0 << mixed;
+    QTest::newRow("one adapter beside ttyS0")
+        << QList<ListedPort>{MixedPorts.at(2), MixedPorts.at(4)} << 0 << QStringList{"/dev/ttyUSB0", "/dev/ttyS0", ""};
+    QTest::newRow("built-in only") << QList<ListedPort>{MixedPorts.at(0), MixedPorts.at(2)} << 0
+                                   << QStringList{"/dev/ttyS0", "/dev/ttyS1", ""};
+    QTest::newRow("none") << QList<ListedPort>{} << 0 << QStringList{""};
+    QStringList linked = mixed;
+    linked[1] = QString(); // filled in by the test: the link's device
+    QTest::newRow("a link wins") << MixedPorts << 2 << linked;
+}
+
+void TestPortResolver::usbAdaptersCountFirst()
+{
+    QFETCH(QList<ListedPort>, listed);
+    QFETCH(int, linked);
+    QFETCH(QStringList, devices);
+    for (int number = 1; number <= 25; ++number)
+        QFile::remove(PortLinkPath(number));
+    if (linked > 0) {
+        QVERIFY(m_links.link(linked, device()));
+        devices[linked - 1] = device();
+    }
+    QStringList resolved;
+    for (int number = 1; number <= devices.size(); ++number)
+        resolved << ResolvePortDevice(number, listed);
+    QCOMPARE(resolved, devices);
+}
+
+void TestPortResolver::describesTheDeviceBehindEachNumber_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("link"); // empty: none
+    QTest::addColumn<QString>("description");
+    QTest::newRow("adapter with all it reports") << 2 << QString()
+                                                 << "/dev/ttyUSB0\nFT232R USB UART\n厂商 FTDI\n序列号 A50285BI";
+    QTest::newRow("adapter without a serial number") << 3 << QString()
+                                                     << "/dev/ttyUSB1\nUSB-Serial Controller\n厂商 Prolific";
+    QTest::newRow("bare built-in port") << 5 << QString() << "/dev/ttyS1";
+    QTest::newRow("past the list") << 6 << QString() << "无设备";
+    QTest::newRow("link to an unlisted device") << 6 << device() << device();
+    QTest::newRow("dangling link") << 1 << m_links.runtimePath() + QStringLiteral("/dev/gone") << "无设备";
+}
+
+void TestPortResolver::describesTheDeviceBehindEachNumber()
+{
+    QFETCH(int, number);
+    QFETCH(QString, link);
+    QFETCH(QString, description);
+    for (int n = 1; n <= 25; ++n)
+        QFile::remove(PortLinkPath(n));
+    if (!link.isEmpty())
+        QVERIFY(m_links.link(number, link));
+    QCOMPARE(PortDescription(number, MixedPorts), description);
 }
 
 QTEST_GUILESS_MAIN(TestPortResolver)

@@ -5,6 +5,9 @@
 #include <QSerialPort>
 #include <QtTest>
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
 namespace {
 
 const int Timeout = 5000;
@@ -32,8 +35,19 @@ struct Line
         });
     }
 
-    // Qt's buffer, to know when bytes from the far end have been taken in.
-    qint64 waiting() const { return control.findChild<QSerialPort *>()->bytesAvailable(); }
+    // Bytes from the far end taken in: Qt's buffer and what the driver holds
+    // back below the threshold. Bytes the driver would already report readable
+    // are still on their way in: -1 until Qt has them.
+    qint64 waiting() const
+    {
+        const QSerialPort *port = control.findChild<QSerialPort *>();
+        int held = 0;
+        termios tio{};
+        if (port->isOpen() && ::ioctl(int(port->handle()), FIONREAD, &held) == 0
+            && ::tcgetattr(int(port->handle()), &tio) == 0 && held >= qMax(1, int(tio.c_cc[VMIN])))
+            return -1;
+        return port->bytesAvailable() + held;
+    }
 };
 
 } // namespace
@@ -53,6 +67,8 @@ private slots:
     void openFails_data();
     void openFails();
     void secondOpenFails();
+    void openFailureSaysWhy_data();
+    void openFailureSaysWhy();
     void closedPortIsHarmless();
     void farEndVanishes_data();
     void farEndVanishes();
@@ -201,6 +217,42 @@ void TestQSerialPortControl::secondOpenFails()
 
     QVERIFY(line.control.setOutput("still open"));
     QTRY_COMPARE_WITH_TIMEOUT(line.far.received(), QByteArray("still open"), Timeout);
+}
+
+void TestQSerialPortControl::openFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("reason"); // what the failure's text contains
+    QTest::newRow("dangling link") << "dangling" << QStringLiteral("COM7 后面没有设备");
+    QTest::newRow("no link, nothing listed") << "unlisted" << QStringLiteral("COM25 后面没有设备");
+    QTest::newRow("held by another control") << "busy" << QStringLiteral("占用");
+    QTest::newRow("no permission") << "permission" << QStringLiteral("sudo adduser $USER dialout，然后重新登录");
+}
+
+void TestQSerialPortControl::openFailureSaysWhy()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, reason);
+    Line line(m_links);
+    QSerialPortControl holder;
+    holder.setCommPort(LinePort);
+    QSerialPortControl &control = cause == QLatin1String("busy") ? line.control : holder;
+    if (cause == QLatin1String("dangling")) {
+        m_links.link(LinePort, m_links.runtimePath() + QStringLiteral("/no-such-device"));
+    } else if (cause == QLatin1String("unlisted")) {
+        QFile::remove(PortLinkPath(25));
+        control.setCommPort(25);
+    } else if (cause == QLatin1String("busy")) {
+        QVERIFY(holder.setPortOpen(true));
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("root opens any device");
+        QVERIFY(QFile::setPermissions(line.far.slavePath(), QFileDevice::ReadOwner));
+    }
+    QVERIFY(!control.setPortOpen(true));
+    QVERIFY2(control.OpenFailure().contains(reason), qPrintable(control.OpenFailure()));
+    if (cause != QLatin1String("unlisted"))
+        QVERIFY(control.OpenFailure().startsWith(control.DevicePath() + QLatin1Char(':')));
 }
 
 void TestQSerialPortControl::closedPortIsHarmless()

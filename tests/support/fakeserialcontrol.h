@@ -11,6 +11,7 @@ class FakeSerialControl : public SerialControl
 {
 public:
     bool deviceAvailable = true; // false: opening fails, as for a missing or busy port
+    QString openFailure;         // why, as OpenFailure() gives it while the port is closed
     QList<QByteArray> written;
     QStringList calls;           // every property set, in order, e.g. "RThreshold=6"
 
@@ -33,6 +34,7 @@ public:
         return true;
     }
     bool PortOpen() const override { return m_open; }
+    QString OpenFailure() const override { return m_open ? QString() : openFailure; }
     void setInputMode(int mode) override { log("InputMode", mode); }
     void setInputLen(int length) override { log("InputLen", length); }
     void setInBufferCount(int count) override

@@ -59,8 +59,8 @@ class TestTransaction : public QObject
 
 private slots:
     void init();
-    void checkReply_data();
-    void checkReply();
+    void judgeReply_data();
+    void judgeReply();
     void replyNeverReadPastItsBytes();
     void replyWordsAreRaw();
     void outcomeOfTries_data();
@@ -81,11 +81,12 @@ private:
 void TestTransaction::init()
 {
     m_port.written.clear();
+    m_port.calls.clear();
     m_port.setPortOpen(false);
     m_port.setPortOpen(true);
 }
 
-void TestTransaction::checkReply_data()
+void TestTransaction::judgeReply_data()
 {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
@@ -123,13 +124,13 @@ void TestTransaction::checkReply_data()
                                            << ReplyVerdict::Bad << "echo differs";
 }
 
-void TestTransaction::checkReply()
+void TestTransaction::judgeReply()
 {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
     QFETCH(ReplyVerdict::Kind, kind);
     QFETCH(QString, reason);
-    const ReplyVerdict verdict = CheckReply(Request(request.constData()), QByteArray::fromHex(reply));
+    const ReplyVerdict verdict = JudgeReply(Request(request.constData()), QByteArray::fromHex(reply));
     QCOMPARE(verdict.kind, kind);
     QVERIFY2(verdict.reason.contains(reason), qPrintable(verdict.reason));
 }
@@ -141,7 +142,7 @@ void TestTransaction::replyNeverReadPastItsBytes()
     for (int n = 0; n <= reply.size(); ++n) {
         // A copy of exactly n bytes lets the sanitizers see any read past them.
         const QByteArray part(reply.constData(), n);
-        const ReplyVerdict verdict = CheckReply(request, part);
+        const ReplyVerdict verdict = JudgeReply(request, part);
         QCOMPARE(verdict.kind, n == reply.size() ? ReplyVerdict::Good : ReplyVerdict::Incomplete);
     }
 }
@@ -220,6 +221,9 @@ void TestTransaction::repliesInPiecesMakeOneFrame()
     }
     QCOMPARE(finish(finished).status, TransactionResult::Done);
     QCOMPARE(ReplyWords(finish(finished).reply), (QList<quint16>{3333, 3100, 1000, 1, 10, 360}));
+    // Woken twice, not per byte: at the shortest reply's length, then at what the byte count leaves.
+    QCOMPARE(m_port.calls.filter(QStringLiteral("RThreshold=")),
+             (QStringList{QStringLiteral("RThreshold=5"), QStringLiteral("RThreshold=12")}));
 }
 
 void TestTransaction::badReplyRunsOutBeforeTheNextTry()

@@ -92,7 +92,9 @@ void TestReadings::logFromTheMenu()
     QVERIFY(!rig.requests.first().confirmOverwrite);
     QVERIFY(log->isChecked());
     QCOMPARE(log->text(), QStringLiteral("记录到 day.csv"));
+    QCOMPARE(log->toolTip(), rig.answer);
     QVERIFY(rig.menu().stopLogging()->isEnabled());
+    QCOMPARE(rig.window.windowTitle(), QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
 
     rig.uploadMode();
     rig.port->receive(UploadFrame(2500, 3000));
@@ -145,7 +147,7 @@ void TestReadings::logWriteFailureGivesOneMessage()
     {
         QFile before(rig.answer);
         QVERIFY(before.open(QIODevice::WriteOnly));
-        before.write(QByteArray(200, 'x'));
+        before.write(QByteArray(198, 'x') + "\r\n");
     }
     rig.menu().logToFile()->trigger();
     QVERIFY(rig.menu().logToFile()->isChecked());
@@ -362,6 +364,15 @@ void TestReadings::chartPanZoomAndFollow()
     QVERIFY(trend.following());
     trend.redraw();
     QCOMPARE(time->range(), QCPRange(1000, 1200));
+
+    // The clock set back: the point takes its place in time, the series stays in order.
+    trend.add({1050.5, 40.0, 3.0});
+    trend.redraw();
+    const auto data = trend.plot()->graph(0)->data();
+    QVERIFY(std::is_sorted(data->constBegin(), data->constEnd(),
+                           [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; }));
+    QCOMPARE(trend.plot()->graph(0)->data()->findBegin(1050.5, false)->value, 40.0);
+    QCOMPARE(trend.plot()->graph(1)->dataCount(), trend.plot()->graph(0)->dataCount());
 }
 
 void TestReadings::chartReadoutAndPng()

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""kx4816n-cli read --count N against Debian's mbpoll, in one run.
+
+Usage: python3 bench/cli_vs_mbpoll.py BUILD_DIR [N [RUNS]]
+
+Both read the same 6 holding registers (0 to 5) from address 1 of kx4816n-sim
+on a pseudo-terminal, N times back to back in one process each (mbpoll polls an
+address list of N times address 1 once), first unpaced, then with the
+simulator pacing its replies at the 9600 baud the master set. Prints
+transactions per second and CPU time (user + system) per transaction of each
+master, each the median of RUNS runs (default 3) taken in turn, and at 9600
+baud the time per exchange against the line's limit (request and reply at
+10 bits a byte and 3.5 characters of silence after each: 33.3 ms) and against
+what the pty takes (only the reply is paced: 17.7 ms).
+"""
+
+import os
+import resource
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+REGISTERS = 6
+# Request 8 bytes, reply 5 + 2 * 6, 10 bits a byte at 8N1, and the 3.5
+# characters of silence that end each frame.
+LINE_BITS = (8 + 5 + 2 * REGISTERS) * 10 + 2 * 35
+PTY_BITS = (5 + 2 * REGISTERS) * 10
+
+
+def start_sim(sim, extra):
+    runtime = tempfile.mkdtemp()
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    proc = subprocess.Popen([sim, "--no-link"] + extra, stdout=subprocess.PIPE, env=env, text=True)
+    line = proc.stdout.readline()
+    return proc, line.split()[1]
+
+
+def measure(argv, expect_lines):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    lines = done.stdout.splitlines()
+    if done.returncode != 0 or not expect_lines(lines):
+        sys.exit(f"{argv[0]} failed ({done.returncode}): {done.stderr.strip()[:300]}")
+    return wall, cpu
+
+
+def main():
+    if len(sys.argv) not in (2, 3, 4):
+        sys.exit(__doc__)
+    build = sys.argv[1]
+    n = int(sys.argv[2]) if len(sys.argv) >= 3 else 1000
+    runs = int(sys.argv[3]) if len(sys.argv) == 4 else 3
+    sim = os.path.join(build, "sim", "kx4816n-sim")
+    cli = os.path.join(build, "src", "cli", "kx4816n-cli")
+    print(f"{n} reads of {REGISTERS} registers, back to back; kx4816n-sim on a pty; median of {runs} runs")
+    print(f"{'':10} {'master':12} {'tps':>8} {'ms/exch':>8} {'CPU us/tr':>10}")
+    for label, extra in (("unpaced", []), ("9600 baud", ["--pace"])):
+        proc, pty = start_sim(sim, extra)
+        try:
+            masters = (
+                ("kx4816n-cli", [cli, "read", "--port", pty, "--baud", "9600", "--address", "1",
+                                 "--count", str(n), "--format", "csv"],
+                 lambda lines: len(lines) == n + 1),
+                ("mbpoll", ["mbpoll", "-m", "rtu", "-b", "9600", "-P", "none", "-t", "4", "-0", "-r", "0",
+                            "-c", str(REGISTERS), "-1", "-a", ",".join(["1"] * n), pty],
+                 lambda lines: sum(l.startswith("[5]:") for l in lines) == n),
+            )
+            results = {name: [] for name, _, _ in masters}
+            for _ in range(runs):
+                for name, argv, check in masters:
+                    results[name].append(measure(argv, check))
+            for name, _, _ in masters:
+                wall = statistics.median(w for w, _ in results[name])
+                cpu = statistics.median(c for _, c in results[name])
+                ms = 1000 * wall / n
+                row = f"{label:10} {name:12} {n / wall:8.1f} {ms:8.2f} {1e6 * cpu / n:10.1f}"
+                if extra:
+                    line = 1000 * LINE_BITS / 9600
+                    paced = 1000 * PTY_BITS / 9600
+                    row += f"   line {line:.1f} ms: {ms / line:.0%}; pty {paced:.1f} ms: {ms / paced:.0%}"
+                print(row, flush=True)
+        finally:
+            proc.terminate()
+            proc.wait()
+
+
+if __name__ == "__main__":
+    main()
