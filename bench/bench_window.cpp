@@ -2,6 +2,7 @@
 // behaves as it grows by a line per frame for hours. Figures only; no pass/fail.
 #include "fakeserialcontrol.h"
 #include "frmmain.h"
+#include "uploadrecord.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,6 +47,8 @@ void RecordGrowth()
         timer.start();
         for (int i = 0; i < batch; ++i)
             window.appendRecord(line);
+        // The record draws at display pace; here all of it at once.
+        window.uploadRecord().flush();
         QApplication::processEvents();
         std::printf("record lines %6d-%6d: %.2f us per line\n", done, done + batch,
                     double(timer.nsecsElapsed()) / 1e3 / batch);

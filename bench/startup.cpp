@@ -89,7 +89,8 @@ pid_t Start(const std::vector<std::string> &command, bool quiet = false)
     const pid_t pid = fork();
     if (pid == 0) {
         if (quiet)
-            freopen("/dev/null", "w", stdout);
+            if (!freopen("/dev/null", "w", stdout))
+                _exit(126);
         std::vector<char *> argv;
         for (const std::string &arg : command)
             argv.push_back(const_cast<char *>(arg.c_str()));

@@ -285,6 +285,9 @@ QWidget *Create(const Control &c, QWidget *parent)
     case Kind::Lamp: {
         auto *image = new QLabel(parent);
         image->setPixmap(LampPixmap(QString::fromLatin1(c.name)));
+        // A disc that fills its square hides all behind it: coming to the front repaints only itself.
+        if (!image->pixmap().hasAlphaChannel())
+            image->setAttribute(Qt::WA_OpaquePaintEvent);
         return image;
     }
     }

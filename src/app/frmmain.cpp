@@ -168,13 +168,19 @@ QString FrmMain::text(Box b) const
     return static_cast<QPlainTextEdit *>(widget)->toPlainText();
 }
 
+// Setting the text a box already shows would still repaint it: the receive path
+// writes the same texts at every frame, so only differences reach the widgets.
 void FrmMain::setText(Box b, const QString &text)
 {
     QWidget *widget = box(b);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        edit->setText(text);
-    else
-        static_cast<QPlainTextEdit *>(widget)->setPlainText(text);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        if (edit->text() != text)
+            edit->setText(text);
+        return;
+    }
+    auto *memo = static_cast<QPlainTextEdit *>(widget);
+    if (memo->document()->isEmpty() ? !text.isEmpty() : memo->toPlainText() != text)
+        memo->setPlainText(text);
 }
 
 QString FrmMain::value(int index) const
@@ -184,12 +190,16 @@ QString FrmMain::value(int index) const
 
 void FrmMain::setValue(int index, const QString &text)
 {
-    txtValue.at(std::size_t(index))->setText(text);
+    QLineEdit *edit = txtValue.at(std::size_t(index));
+    if (edit->text() != text)
+        edit->setText(text);
 }
 
 void FrmMain::setValueBlack(int index)
 {
     QLineEdit *edit = txtValue.at(std::size_t(index));
+    if (edit->palette().color(QPalette::Text) == Qt::black)
+        return;
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Text, Qt::black);
     edit->setPalette(palette);
@@ -212,12 +222,18 @@ QString FrmMain::counter(Counter c) const
 
 void FrmMain::setCounter(Counter c, const QString &caption)
 {
-    counterLabel(c)->setText(caption);
+    QLabel *label = counterLabel(c);
+    if (label->text() != caption)
+        label->setText(caption);
 }
 
 void FrmMain::bringToFront(Lamp lamp)
 {
-    lampImage(lamp)->raise();
+    // Raising the lamp in front would still repaint it and everything behind it.
+    QLabel *image = lampImage(lamp);
+    const QObjectList &stack = image->parentWidget()->children();
+    if (stack.isEmpty() || stack.last() != image)
+        image->raise();
 }
 
 void FrmMain::showMessage(const Message &message)

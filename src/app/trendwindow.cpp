@@ -177,9 +177,10 @@ void TrendWindow::takeGathered()
 {
     if (m_keys.isEmpty())
         return;
-    // Not taken as sorted: the system clock may be set back between two frames.
-    m_moisture->addData(m_keys, m_moistureValues);
-    m_voltage->addData(m_keys, m_voltageValues);
+    // Sorted unless the system clock was set back between two frames.
+    const bool sorted = std::is_sorted(m_keys.cbegin(), m_keys.cend());
+    m_moisture->addData(m_keys, m_moistureValues, sorted);
+    m_voltage->addData(m_keys, m_voltageValues, sorted);
     m_keys.clear();
     m_moistureValues.clear();
     m_voltageValues.clear();

@@ -92,7 +92,9 @@ void TestReadings::logFromTheMenu()
     QVERIFY(!rig.requests.first().confirmOverwrite);
     QVERIFY(log->isChecked());
     QCOMPARE(log->text(), QStringLiteral("记录到 day.csv"));
+    QCOMPARE(log->toolTip(), rig.answer);
     QVERIFY(rig.menu().stopLogging()->isEnabled());
+    QCOMPARE(rig.window.windowTitle(), QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
 
     rig.uploadMode();
     rig.port->receive(UploadFrame(2500, 3000));
