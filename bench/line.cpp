@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -216,7 +217,8 @@ int main(int argc, char *argv[])
     const qint64 sent = window.counter(Counter::lblCounter).toLongLong() - sentBefore;
     const qint64 cycles = upload ? replies : sent;
 
-    std::printf("machine: %d cores; line %s baud, %s every %d ms, %d s measured\n", QThread::idealThreadCount(),
+    std::printf("machine: %ld cores, this process on %d; line %s baud, %s every %d ms, %d s measured\n",
+                sysconf(_SC_NPROCESSORS_ONLN), QThread::idealThreadCount(),
                 qPrintable(baud), upload ? "upload frame" : "poll", interval, seconds);
     if (upload) {
         std::printf("kx4816n-tool upload: %lld frames (%.1f/s), CPU %.2f%% of a core, %.3f ms per frame\n", replies,
@@ -247,8 +249,12 @@ int main(int argc, char *argv[])
     const QString device = StartSimulator(peerSim, {"--no-link", "--pace"});
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // An event loop, not waitForFinished: the simulator's output must keep being read, or it
+    // blocks on a full pipe and stops answering.
+    QEventLoop waiting;
+    QObject::connect(&peer, &QProcess::finished, &waiting, &QEventLoop::quit);
     peer.start(QStringLiteral(PEER_BINARY), {device, baud, QString::number(interval), QString::number(seconds)});
-    peer.waitForFinished(seconds * 1000 + 30000);
+    waiting.exec();
     const QStringList figures = QString::fromLocal8Bit(peer.readAllStandardOutput()).split(QLatin1Char(' '));
     Stop(peerSim);
     if (figures.size() == 5) {

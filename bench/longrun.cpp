@@ -72,17 +72,20 @@ int main(int argc, char *argv[])
                 port.receive(LiveReply(tick));
             }
             QApplication::processEvents();
+            // The fake keeps every frame and setting for tests to read; here that would be our growth, not the tool's.
+            port.written.clear();
+            port.calls.clear();
         }
         std::printf("%4d  %8.2f  %7.1f  %d\n", hour, double(timer.nsecsElapsed()) / 1e3 / (3600 * FramesPerSecond),
                     ResidentMiB(), record->document()->blockCount());
         std::fflush(stdout);
     }
+    const int lines = record->document()->blockCount();
     QElapsedTimer clear;
     clear.start();
     window.findChild<QPushButton *>("Command2")->click();
     QApplication::processEvents();
-    std::printf("clearing the record of %d lines (active upload's start, with its repaint): %.2f ms\n",
-                record->document()->blockCount() > 1 ? record->document()->blockCount() : tick,
+    std::printf("clearing the record of %d lines (active upload's start, with its repaint): %.2f ms\n", lines,
                 double(clear.nsecsElapsed()) / 1e6);
     return 0;
 }

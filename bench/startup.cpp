@@ -86,6 +86,7 @@ struct Screen
 
 pid_t Start(const std::vector<std::string> &command, bool quiet = false)
 {
+    std::fflush(stdout); // a child that reopens stdout must not print our lines again
     const pid_t pid = fork();
     if (pid == 0) {
         if (quiet)
@@ -234,6 +235,19 @@ int main(int argc, char *argv[])
                 Median(tool.cpu), Median(bare.cpu), Median(tool.cpu) / Median(bare.cpu));
     std::printf("peak memory, median: kx4816n-tool %.1f MiB, bare window %.1f MiB (%.2f x)\n", Median(tool.peak),
                 Median(bare.peak), Median(tool.peak) / Median(bare.peak));
+    // With COM1 linked (the simulator, or an operator's ln -s) the port is opened
+    // without the system's port list being enumerated.
+    const pid_t sim = Start({SIM_BINARY, "--com", "1"}, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Figures linked;
+    for (int i = 0; i < runs; ++i)
+        linked.add(Measure(screen, {TOOL_BINARY}));
+    kill(sim, SIGTERM);
+    waitpid(sim, nullptr, 0);
+    std::printf("start-up with COM1 linked to the simulated sensor, median: kx4816n-tool %.1f ms to first paint "
+                "(%.2f x the bare window), %.1f ms CPU, %.1f MiB peak\n",
+                Median(linked.paint), Median(linked.paint) / Median(bare.paint), Median(linked.cpu),
+                Median(linked.peak));
     Idle(screen, 10);
     rmdir(runtime);
     return 0;
