@@ -325,7 +325,8 @@ Commands:
   ports                  each COMn with the device behind it
   find                   try the address read at 250 at 2400, 4800, 9600 and
                          19200 baud; print the rate and address that answer
-  read                   read the live values (registers 0 to 5)
+  read                   read the live values (registers 0 to 5); stops at the
+                         first read that fails
   set                    store through address 250, then read back and compare
   address --to A         give the sensor address A; check that it answers there
 

@@ -176,10 +176,15 @@ int CliSession::openPort()
                                                            : m_options.port.device;
     if (device.isEmpty())
         return fail(ExitPort, QStringLiteral("%1 names no device (see kx4816n-cli ports)").arg(m_options.port.shown()));
-    return fail(ExitPort, QStringLiteral("cannot open %1 (%2) at %3 baud: missing, in use, or no permission "
-                                         "(add yourself to the dialout group)")
-                              .arg(m_options.port.shown(), device)
-                              .arg(m_options.baud));
+    const QString why = m_port.OpenFailure();
+    const QString named = device == m_options.port.shown() ? device
+                                                            : QStringLiteral("%1 (%2)").arg(m_options.port.shown(), device);
+    return fail(ExitPort, QStringLiteral("cannot open %1 at %2 baud: %3")
+                              .arg(named)
+                              .arg(m_options.baud)
+                              .arg(why.isEmpty() ? QStringLiteral("missing, in use, or no permission (add yourself "
+                                                                  "to the dialout group)")
+                                                 : why));
 }
 
 std::optional<int> CliSession::failure(const TransactionResult &result, const QString &what)

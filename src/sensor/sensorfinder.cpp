@@ -63,7 +63,9 @@ void SensorFinder::tryRate()
     if (!m_port.setPortOpen(true)) {
         FinderResult result;
         result.status = FinderResult::PortError;
-        result.details << QStringLiteral("the port does not open at %1 baud").arg(baud);
+        const QString why = m_port.OpenFailure();
+        result.details << QStringLiteral("the port does not open at %1 baud").arg(baud)
+                + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         finish(result);
         return;
     }

@@ -187,13 +187,16 @@ bool QSerialPortControl::open()
 QString QSerialPortControl::failureReason() const
 {
     const QString device = m_opened;
+    // A device named by its path stands behind no COMn.
+    const QString missing = m_device.isEmpty() ? QStringLiteral("%1: COM%2 后面没有设备").arg(device).arg(m_commPort)
+                                               : QStringLiteral("%1: 没有这个设备").arg(device);
     switch (m_port->error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("%1: COM%2 后面没有设备").arg(device).arg(m_commPort);
+        return missing;
     case QSerialPort::PermissionError:
 #ifndef Q_OS_WIN
         if (!QFileInfo::exists(device))
-            return QStringLiteral("%1: COM%2 后面没有设备").arg(device).arg(m_commPort);
+            return missing;
         if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
             return QStringLiteral("%1: 没有读写权限；请执行 sudo adduser $USER dialout，然后重新登录").arg(device);
 #endif

@@ -260,10 +260,10 @@ void TestCli::waitAwakeOutlastsTheSleep()
     // Awake 10 s of every 3610 s of sensor time, a thousand times faster: 10 ms
     // awake, 3.6 s asleep.
     startSimulator({QStringLiteral("--sleep"), QStringLiteral("--clock-factor"), QStringLiteral("1000")});
+    // Past its first 10 ms awake: a read without waiting finds it asleep.
     Run run;
-    do {
+    for (int i = 0; i < 20 && run.code != 3; ++i)
         run = cli({"read", "--timeout", "5", "--retries", "0"});
-    } while (run.code == 0);
     QCOMPARE(run.code, 3);
     run = cli({"read", "--timeout", "3", "--retries", "0", "--wait-awake", "20"});
     QCOMPARE(run.code, 0);

@@ -16,7 +16,6 @@ private slots:
     void portNames_data();
     void portNames();
     void lineOptions();
-    void records_data();
     void records();
     void csvHeaderOnce();
 };
@@ -157,28 +156,16 @@ void TestCliOptions::lineOptions()
     QCOMPARE(ParseCliArguments({"ports", "--help"}).options->command, CliCommand::Help);
 }
 
-void TestCliOptions::records_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("csv");
-    QTest::addColumn<QString>("json");
-
-    QTest::newRow("plain") << "port=COM1 device=/dev/ttyUSB0 description=\"FT232R USB UART\" maker=\"\" serial=A1"
-                           << "COM1,/dev/ttyUSB0,FT232R USB UART,,A1"
-                           << "{\"port\":\"COM1\",\"device\":\"/dev/ttyUSB0\",\"description\":\"FT232R USB UART\","
-                              "\"maker\":\"\",\"serial\":\"A1\"}";
-}
-
 void TestCliOptions::records()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, csv);
-    QFETCH(QString, json);
     const Record record{{"port", "COM1"}, {"device", "/dev/ttyUSB0"}, {"description", "FT232R USB UART"},
                         {"maker", ""}, {"serial", "A1"}};
-    QCOMPARE(TextLine(record), text);
-    QCOMPARE(CsvLine({"COM1", "/dev/ttyUSB0", "FT232R USB UART", "", "A1"}), csv);
-    QCOMPARE(JsonLine(record), json);
+    QCOMPARE(TextLine(record),
+             QString("port=COM1 device=/dev/ttyUSB0 description=\"FT232R USB UART\" maker=\"\" serial=A1"));
+    QCOMPARE(CsvLine({"COM1", "/dev/ttyUSB0", "FT232R USB UART", "", "A1"}),
+             QString("COM1,/dev/ttyUSB0,FT232R USB UART,,A1"));
+    QCOMPARE(JsonLine(record), QString("{\"port\":\"COM1\",\"device\":\"/dev/ttyUSB0\",\"description\":"
+                                       "\"FT232R USB UART\",\"maker\":\"\",\"serial\":\"A1\"}"));
     const Record awkward{{"d", "a \"b\" \\c"}, {"n", "3.10", true}};
     QCOMPARE(TextLine(awkward), QString("d=\"a \\\"b\\\" \\\\c\" n=3.10"));
     QCOMPARE(JsonLine(awkward), QString("{\"d\":\"a \\\"b\\\" \\\\c\",\"n\":3.10}"));

@@ -225,6 +225,7 @@ void TestQSerialPortControl::openFailureSaysWhy_data()
     QTest::addColumn<QString>("reason"); // what the failure's text contains
     QTest::newRow("dangling link") << "dangling" << QStringLiteral("COM7 后面没有设备");
     QTest::newRow("no link, nothing listed") << "unlisted" << QStringLiteral("COM25 后面没有设备");
+    QTest::newRow("device path that names nothing") << "path" << QStringLiteral("/no-such-device: 没有这个设备");
     QTest::newRow("held by another control") << "busy" << QStringLiteral("占用");
     QTest::newRow("no permission") << "permission" << QStringLiteral("sudo adduser $USER dialout，然后重新登录");
 }
@@ -239,6 +240,8 @@ void TestQSerialPortControl::openFailureSaysWhy()
     QSerialPortControl &control = cause == QLatin1String("busy") ? line.control : holder;
     if (cause == QLatin1String("dangling")) {
         m_links.link(LinePort, m_links.runtimePath() + QStringLiteral("/no-such-device"));
+    } else if (cause == QLatin1String("path")) {
+        control.setDevice(m_links.runtimePath() + QStringLiteral("/no-such-device"));
     } else if (cause == QLatin1String("unlisted")) {
         QFile::remove(PortLinkPath(25));
         control.setCommPort(25);
