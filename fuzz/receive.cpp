@@ -5,6 +5,7 @@
 // characters a byte, that every frame sent carries a correct CRC, that each
 // decoder writes only its own boxes and that only a good frame becomes a reading.
 #include "calibration.h"
+#include "check.h"
 #include "deviceaddress.h"
 #include "exchange.h"
 #include "fakepanel.h"
@@ -17,21 +18,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void Fail(const char *what)
-{
-    std::fprintf(stderr, "check failed: %s\n", what);
-    std::abort();
-}
-
-void Check(bool holds, const char *what)
-{
-    if (!holds)
-        Fail(what);
-}
 
 // Each kind of write a handler can make, as one bit.
 using Writes = quint64;
