@@ -200,13 +200,7 @@ struct Rig
         // Around the handler: note the state before it runs, check what it did after.
         QObject::connect(&port, &SerialControl::OnComm, &exchange, [this] { checkEvent(); });
         port.setPortOpen(true);
-        panel.setText(Box::txtStationID, QStringLiteral("1"));
-        panel.setText(Box::txtFunID, QStringLiteral("3"));
-        panel.setText(Box::txtStartID, QStringLiteral("0"));
-        panel.setText(Box::txtDataLength, QStringLiteral("6"));
-        panel.setText(Box::txtTimerSet, QStringLiteral("1000"));
-        panel.setText(Box::txtSetID_0, QStringLiteral("1"));
-        panel.setText(Box::txtSetID_1, QStringLiteral("2"));
+        panel.fillRequestBoxes();
         begin();
     }
 
