@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -19,6 +20,26 @@ const ListedPort *FindListed(const QString &device, const QList<ListedPort> &lis
     }
     return nullptr;
 }
+
+#ifndef Q_OS_WIN
+// The device a link in the port folder names for COM<number>, if there is one.
+std::optional<QString> LinkedDevice(int number)
+{
+    const QFileInfo link(PortLinkPath(number));
+    // The device's own name, so that two links to one device share its lock.
+    if (link.isSymLink())
+        return link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
+    if (link.exists())
+        return link.absoluteFilePath();
+    return std::nullopt;
+}
+
+QString ListedDevice(int number, const QList<ListedPort> &listed)
+{
+    const QList<ListedPort> ordered = OrderedPorts(listed);
+    return number >= 1 && number <= ordered.size() ? ordered.at(number - 1).device : QString();
+}
+#endif
 
 } // namespace
 
@@ -54,20 +75,22 @@ QString ResolvePortDevice(int number, const QList<ListedPort> &listed)
     Q_UNUSED(listed);
     return QStringLiteral("COM") + QString::number(number);
 #else
-    const QFileInfo link(PortLinkPath(number));
-    // The device's own name, so that two links to one device share its lock.
-    if (link.isSymLink())
-        return link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
-    if (link.exists())
-        return link.absoluteFilePath();
-    const QList<ListedPort> ordered = OrderedPorts(listed);
-    return number >= 1 && number <= ordered.size() ? ordered.at(number - 1).device : QString();
+    if (const std::optional<QString> linked = LinkedDevice(number))
+        return *linked;
+    return ListedDevice(number, listed);
 #endif
 }
 
 QString ResolvePortDevice(int number)
 {
-    return ResolvePortDevice(number, SystemPorts());
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM") + QString::number(number);
+#else
+    // Listing the system's ports costs milliseconds (udev walks every tty): only when no link decides.
+    if (const std::optional<QString> linked = LinkedDevice(number))
+        return *linked;
+    return ListedDevice(number, SystemPorts());
+#endif
 }
 
 QString PortDescription(int number, const QList<ListedPort> &listed)

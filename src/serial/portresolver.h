@@ -25,8 +25,8 @@ QList<ListedPort> OrderedPorts(QList<ListedPort> ports);
 // otherwise the number-th of OrderedPorts(listed); otherwise an empty name,
 // which no port opens.
 QString ResolvePortDevice(int number, const QList<ListedPort> &listed);
-// The same over SystemPorts(); lists the system's ports, so call it when
-// opening, not per request.
+// The same over SystemPorts(), listed only when no link names the device:
+// listing costs milliseconds, so call it when opening, not per request.
 QString ResolvePortDevice(int number);
 
 // What the operator is shown of COM<number>: the device path, then its
