@@ -37,6 +37,13 @@ public:
     void setContextActions(const QList<QAction *> &actions);
 
 private:
+    void insertPending();
+    // Inserts without the layout's repaint of the whole view.
+    void insertPendingUndrawn();
+    // In the view's coordinates.
+    int topOf(int blockNumber) const;
+    void followNewLines(int dropping);
+    void holdScrolledBackView(int dropping);
     void showContextMenu(const QPoint &place);
 
     QPlainTextEdit *m_view;
