@@ -89,9 +89,8 @@ pid_t Start(const std::vector<std::string> &command, bool quiet = false)
     std::fflush(stdout); // a child that reopens stdout must not print our lines again
     const pid_t pid = fork();
     if (pid == 0) {
-        if (quiet)
-            if (!freopen("/dev/null", "w", stdout))
-                _exit(126);
+        if (quiet && (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)))
+            _exit(126);
         std::vector<char *> argv;
         for (const std::string &arg : command)
             argv.push_back(const_cast<char *>(arg.c_str()));
@@ -107,7 +106,7 @@ Run Measure(Screen &screen, const std::vector<std::string> &command)
     Run run;
     screen.forget();
     const auto start = Clock::now();
-    const pid_t pid = Start(command);
+    const pid_t pid = Start(command, true);
     if (screen.waitForPaint(10000))
         run.firstPaintMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     // What the process still does right after its first paint belongs to its start-up.
@@ -188,7 +187,7 @@ void Idle(Screen &screen, int seconds)
     const pid_t sim = Start({SIM_BINARY, "--com", "1"}, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screen.forget();
-    const pid_t tool = Start({TOOL_BINARY});
+    const pid_t tool = Start({TOOL_BINARY}, true);
     screen.waitForPaint(10000);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const Activity before = ActivityOf(tool);

@@ -1,25 +1,12 @@
 // kx4816n-cli's argument parser over arbitrary argument lists (the input split at
 // NUL bytes): it either accepts with options inside their documented ranges or
 // refuses with a reason, and what it accepts parses the same way again.
+#include "check.h"
 #include "clioptions.h"
 
 #include <QCoreApplication>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void Check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -3,24 +3,11 @@
 // reading past the bytes, a good reply has exactly the request's reply length
 // and a CRC that holds, an exception is five bytes, an incomplete one names a
 // length beyond what is there, and a good read yields a value per register.
+#include "check.h"
 #include "replycheck.h"
 #include "transaction.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void Check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

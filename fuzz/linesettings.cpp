@@ -1,20 +1,11 @@
 // The line-settings parser over arbitrary texts: what it accepts names a line
 // that writes back as a text it parses to the same line again.
+#include "check.h"
 #include "linesettings.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void Check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
 
 QString SettingsText(const LineSettings &line)
 {

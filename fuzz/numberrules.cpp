@@ -1,21 +1,12 @@
 // The number rules over arbitrary box texts: the three readers agree on what is
 // a number, agree with the grammar, and the byte readers give 0 for the rest.
+#include "check.h"
 #include "numberrules.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void Check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "check failed: %s\n", what);
-        std::abort();
-    }
-}
 
 // Blanks are ASCII white space; a no-break space or an ideographic space is not one.
 bool IsBlank(QChar c)

@@ -5,6 +5,7 @@
 // characters a byte, that every frame sent carries a correct CRC, that each
 // decoder writes only its own boxes and that only a good frame becomes a reading.
 #include "calibration.h"
+#include "check.h"
 #include "deviceaddress.h"
 #include "exchange.h"
 #include "fakepanel.h"
@@ -17,21 +18,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void Fail(const char *what)
-{
-    std::fprintf(stderr, "check failed: %s\n", what);
-    std::abort();
-}
-
-void Check(bool holds, const char *what)
-{
-    if (!holds)
-        Fail(what);
-}
 
 // Each kind of write a handler can make, as one bit.
 using Writes = quint64;
@@ -212,13 +200,7 @@ struct Rig
         // Around the handler: note the state before it runs, check what it did after.
         QObject::connect(&port, &SerialControl::OnComm, &exchange, [this] { checkEvent(); });
         port.setPortOpen(true);
-        panel.setText(Box::txtStationID, QStringLiteral("1"));
-        panel.setText(Box::txtFunID, QStringLiteral("3"));
-        panel.setText(Box::txtStartID, QStringLiteral("0"));
-        panel.setText(Box::txtDataLength, QStringLiteral("6"));
-        panel.setText(Box::txtTimerSet, QStringLiteral("1000"));
-        panel.setText(Box::txtSetID_0, QStringLiteral("1"));
-        panel.setText(Box::txtSetID_1, QStringLiteral("2"));
+        panel.fillRequestBoxes();
         begin();
     }
 

@@ -1,7 +1,7 @@
 #include "portfolder.h"
+#include "startprocess.h"
 #include "stopprocess.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,12 +11,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-
-#include <csignal>
-#endif
 
 // kx4816n-cli as a script runs it, against kx4816n-sim and against pymodbus's
 // RTU server, each on a pseudo-terminal linked as COM1. Short time-outs keep the
@@ -98,25 +92,15 @@ void TestCli::stop(std::unique_ptr<QProcess> &process)
     process.reset();
 }
 
-// Waits for the helper's word that it serves; it dies with the test, should the test crash.
+// Notes the pty the helper names, as the simulator does on its way up.
 bool TestCli::start(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
                     QProcess::ProcessChannel channel, const QByteArray &marker)
 {
-    process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(channel == QProcess::StandardOutput ? QProcess::ForwardedErrorChannel
-                                                                       : QProcess::ForwardedOutputChannel);
-    process->setReadChannel(channel);
-#ifdef Q_OS_LINUX
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
-    process->start(program, arguments);
     QByteArray said;
-    const QDeadlineTimer deadline(Patience);
-    while (!said.contains(marker) && process->waitForReadyRead(int(deadline.remainingTime())))
-        said += process->readAll();
+    const bool started = StartProcess(process, program, arguments, channel, marker, Patience, &said);
     const QRegularExpressionMatch pty = QRegularExpression(QStringLiteral("(/dev/pts/[0-9]+)")).match(QString::fromUtf8(said));
     m_simDevice = pty.captured(1);
-    return said.contains(marker);
+    return started;
 }
 
 void TestCli::startSimulator(const QStringList &arguments)

@@ -1,6 +1,7 @@
 #include "frmmain.h"
 #include "portfolder.h"
 #include "qserialportcontrol.h"
+#include "stopprocess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,11 +61,8 @@ void TestScriptedPeer::cleanup()
 {
     m_window.reset();
     for (QProcess *process : {m_peer.get(), m_socat.get()}) {
-        if (process && process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(Patience))
-                process->kill();
-        }
+        if (process)
+            StopProcess(*process, Patience);
     }
     m_peer.reset();
     m_socat.reset();

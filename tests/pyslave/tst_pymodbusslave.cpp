@@ -1,8 +1,9 @@
 #include "frmmain.h"
 #include "portfolder.h"
 #include "qserialportcontrol.h"
+#include "startprocess.h"
+#include "stopprocess.h"
 
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -11,12 +12,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#ifdef Q_OS_LINUX
-#include <sys/prctl.h>
-
-#include <csignal>
-#endif
 
 // The real window on its real QSerialPort backend against an independent
 // slave: pymodbus's RTU server on one end of a socat pty pair, the tool on the
@@ -37,8 +32,6 @@ private slots:
     void addressReadTakesTheAnsweringUnit();
 
 private:
-    bool Start(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
-               QProcess::ProcessChannel channel, const QByteArray &marker);
     void click(const QString &button);
     void type(const QString &box, const QString &text);
     void blankValues(int from, int count);
@@ -55,17 +48,6 @@ private:
 namespace {
 
 const int Timeout = 10000;
-
-void Stop(std::unique_ptr<QProcess> &process)
-{
-    if (process && process->state() != QProcess::NotRunning) {
-        process->terminate();
-        if (!process->waitForFinished(Timeout)) {
-            process->kill();
-            process->waitForFinished(Timeout);
-        }
-    }
-}
 
 // A reply cut by a receive threshold below its length: at least `least`
 // bytes, and nothing that pymodbus did not send.
@@ -87,27 +69,6 @@ void TestPymodbusSlave::initTestCase()
         QSKIP("/usr/bin/python3 cannot import pymodbus: scripts/install-deps installs it");
 }
 
-// Waits for the helper's word that it serves. It dies with the test, should
-// the test crash, instead of holding the ptys.
-bool TestPymodbusSlave::Start(std::unique_ptr<QProcess> &process, const QString &program,
-                              const QStringList &arguments, QProcess::ProcessChannel channel,
-                              const QByteArray &marker)
-{
-    process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(channel == QProcess::StandardOutput ? QProcess::ForwardedErrorChannel
-                                                                       : QProcess::ForwardedOutputChannel);
-    process->setReadChannel(channel);
-#ifdef Q_OS_LINUX
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
-    process->start(program, arguments);
-    QByteArray said;
-    const QDeadlineTimer deadline(Timeout);
-    while (!said.contains(marker) && process->waitForReadyRead(int(deadline.remainingTime())))
-        said += process->readAll();
-    return said.contains(marker);
-}
-
 void TestPymodbusSlave::init()
 {
     m_runtime = std::make_unique<QTemporaryDir>();
@@ -116,13 +77,13 @@ void TestPymodbusSlave::init()
     QVERIFY(QDir().mkpath(PortFolder()));
 
     const QString slaveEnd = m_runtime->filePath(QStringLiteral("slave"));
-    QVERIFY(Start(m_pty, m_socat,
-                  {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + slaveEnd,
-                   QStringLiteral("pty,raw,echo=0,link=") + PortLinkPath(1)},
-                  QProcess::StandardError, "starting data transfer loop"));
+    QVERIFY(StartProcess(m_pty, m_socat,
+                         {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + slaveEnd,
+                          QStringLiteral("pty,raw,echo=0,link=") + PortLinkPath(1)},
+                         QProcess::StandardError, "starting data transfer loop", Timeout));
     QVERIFY(QFileInfo(PortLinkPath(1)).isSymLink());
-    QVERIFY(Start(m_slave, QStringLiteral("/usr/bin/python3"), {QStringLiteral(PYMODBUS_SLAVE), slaveEnd},
-                  QProcess::StandardOutput, "ready\n"));
+    QVERIFY(StartProcess(m_slave, QStringLiteral("/usr/bin/python3"), {QStringLiteral(PYMODBUS_SLAVE), slaveEnd},
+                         QProcess::StandardOutput, "ready\n", Timeout));
 
     m_messages.clear();
     m_window = std::make_unique<FrmMain>(std::make_unique<QSerialPortControl>());
@@ -134,8 +95,10 @@ void TestPymodbusSlave::init()
 void TestPymodbusSlave::cleanup()
 {
     m_window.reset();
-    Stop(m_slave);
-    Stop(m_pty);
+    for (QProcess *process : {m_slave.get(), m_pty.get()}) {
+        if (process)
+            StopProcess(*process, Timeout);
+    }
     const bool slaveEndedOnTerm =
         !m_slave || (m_slave->exitStatus() == QProcess::NormalExit && m_slave->exitCode() == 0);
     m_slave.reset();

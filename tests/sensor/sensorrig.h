@@ -38,14 +38,8 @@ struct SensorRig
         if (open)
             port.setPortOpen(true);
         port.calls.clear();
-        panel.setText(Box::txtStationID, QStringLiteral("1"));
-        panel.setText(Box::txtFunID, QStringLiteral("3"));
-        panel.setText(Box::txtStartID, QStringLiteral("0"));
-        panel.setText(Box::txtDataLength, QStringLiteral("6"));
-        panel.setText(Box::txtTimerSet, QStringLiteral("1000"));
+        panel.fillRequestBoxes();
         panel.setText(Box::txtCommand, QStringLiteral("old request"));
-        panel.setText(Box::txtSetID_0, QStringLiteral("1"));
-        panel.setText(Box::txtSetID_1, QStringLiteral("2"));
         panel.values[12] = QStringLiteral("352");
         panel.values[13] = QStringLiteral("2352");
         panel.values[14] = QStringLiteral("100.00");

@@ -36,6 +36,19 @@ public:
     void bringToFront(Lamp lamp) override { lamps << lamp; }
     void showMessage(const Message &message) override { messages << message; }
 
+    // The request boxes as the rigs start them: a live read of unit 1, once a
+    // second, and an address change from 1 to 2.
+    void fillRequestBoxes()
+    {
+        setText(Box::txtStationID, QStringLiteral("1"));
+        setText(Box::txtFunID, QStringLiteral("3"));
+        setText(Box::txtStartID, QStringLiteral("0"));
+        setText(Box::txtDataLength, QStringLiteral("6"));
+        setText(Box::txtTimerSet, QStringLiteral("1000"));
+        setText(Box::txtSetID_0, QStringLiteral("1"));
+        setText(Box::txtSetID_1, QStringLiteral("2"));
+    }
+
     Lamp lamp() const { return lamps.isEmpty() ? Lamp::imgNotConnected : lamps.last(); }
     QStringList messageTexts() const
     {

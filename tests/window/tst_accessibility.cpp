@@ -1,5 +1,4 @@
-#include "fakeserialcontrol.h"
-#include "frmmain.h"
+#include "shownwindow.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -7,18 +6,8 @@
 
 namespace {
 
-struct Rig
+struct Rig : ShownWindow
 {
-    FakeSerialControl *port = new FakeSerialControl;
-    FrmMain window{std::unique_ptr<SerialControl>(port)};
-
-    Rig()
-    {
-        window.setMessageShower([](const Message &) { QFAIL("no box expected"); });
-        window.Form_Load();
-        window.show();
-    }
-
     QAccessibleInterface *reader(const char *name)
     {
         QWidget *widget = window.findChild<QWidget *>(QString::fromLatin1(name));

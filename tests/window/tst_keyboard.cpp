@@ -1,5 +1,4 @@
-#include "fakeserialcontrol.h"
-#include "frmmain.h"
+#include "shownwindow.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -18,18 +17,9 @@ const QStringList Columns{
 const QStringList CalibrationPanel{"txtValue_6", "cmdRead_0", "cmdSet_3", "txtValue_7", "cmdRead_1", "cmdSet_4",
                                    "Command3", "txtValue_8", "cmdSet_5", "txtValue_9", "cmdSet_6"};
 
-struct Rig
+struct Rig : ShownWindow
 {
-    FakeSerialControl *port = new FakeSerialControl;
-    FrmMain window{std::unique_ptr<SerialControl>(port)};
-
-    Rig()
-    {
-        window.setMessageShower([](const Message &) { QFAIL("no box expected"); });
-        window.Form_Load();
-        window.show();
-        window.activateWindow();
-    }
+    Rig() { window.activateWindow(); } // keys go to the active window only
 
     QWidget *find(const QString &name) { return window.findChild<QWidget *>(name); }
 
