@@ -83,12 +83,13 @@ int UploadRecord::topOf(int blockNumber) const
 void UploadRecord::followNewLines(int dropping)
 {
     QWidget *viewport = m_view->viewport();
+    QScrollBar *scroll = m_view->verticalScrollBar();
     const int lastBefore = m_view->document()->blockCount() - 1;
     // The view stands on the same block number, which dropping the oldest lines shifts down the text.
     const int top = m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
-    if (dropping * m_view->fontMetrics().lineSpacing() >= viewport->height()) {
+    // Beyond the view's last line the drop moves every line shown: all is drawn anew.
+    if (top + dropping > lastBefore) {
         insertPending();
-        QScrollBar *scroll = m_view->verticalScrollBar();
         scroll->setValue(scroll->maximum());
         return;
     }
@@ -96,7 +97,6 @@ void UploadRecord::followNewLines(int dropping)
     insertPendingUndrawn();
     // The view's pixels move with the text, by a copy; only what is new gets drawn.
     viewport->scroll(0, -shift);
-    QScrollBar *scroll = m_view->verticalScrollBar();
     scroll->setValue(scroll->maximum());
     const int changedFrom = std::max(0, topOf(lastBefore - dropping));
     viewport->update(QRect(0, changedFrom, viewport->width(), viewport->height() - changedFrom));

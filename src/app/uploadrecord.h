@@ -9,7 +9,8 @@ class QPlainTextEdit;
 
 // The upload record txtUp as frames fill it, a line each. Lines are gathered
 // and drawn together at display pace, so a burst of frames costs one layout
-// and one scroll rather than one per frame; the record keeps the most recent
+// and one scroll rather than one per frame; a scroll copies the view's pixels
+// and draws only the new lines; the record keeps the most recent
 // lines and drops the oldest from the top; while the operator has scrolled
 // back, new lines leave the view where it is.
 class UploadRecord : public QObject

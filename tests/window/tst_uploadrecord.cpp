@@ -68,6 +68,7 @@ void TestUploadRecord::drawsOnlyWhatChanged_data()
     QTest::newRow("a line that wraps") << 100 << false << wrapping << 5;
     QTest::newRow("at the cap: the oldest dropped") << UploadRecord::MaximumLines << false << QStringLiteral("newest\r\n") << 3;
     QTest::newRow("at the cap: a batch that wraps") << UploadRecord::MaximumLines << false << wrapping + wrapping << 8;
+    QTest::newRow("at the cap: more lines than the view holds") << UploadRecord::MaximumLines << false << Lines(40) << 1000;
     QTest::newRow("scrolled back: lines below the view") << 100 << true << QStringLiteral("newest\r\n") << 0;
 }
 
