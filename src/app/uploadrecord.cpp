@@ -1,8 +1,10 @@
 #include "uploadrecord.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -40,30 +42,80 @@ void UploadRecord::flush()
     m_flushTimer.stop();
     if (m_pending.isEmpty())
         return;
+    // The document holds lines, not line ends: each CR LF becomes one line break.
+    m_pending.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const int added = int(m_pending.count(QLatin1Char('\n')));
     QScrollBar *scroll = m_view->verticalScrollBar();
     const bool following = scroll->value() == scroll->maximum();
-    const int topBefore = following ? 0 : m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
     const int blocksBefore = m_view->document()->blockCount();
-    const int valueBefore = scroll->value();
+    const int dropping = std::max(0, blocksBefore + added - m_view->document()->maximumBlockCount());
+    if (following)
+        followNewLines(dropping);
+    else
+        holdScrolledBackView(dropping);
+    m_pending.clear();
+}
 
+void UploadRecord::insertPending()
+{
     QTextCursor end(m_view->document());
     end.movePosition(QTextCursor::End);
-    // The document holds lines, not line ends: each CR LF becomes one line break.
-    end.insertText(m_pending.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    const int added = int(m_pending.count(QLatin1Char('\n')));
-    m_pending.clear();
+    end.insertText(m_pending);
+}
 
-    if (following) {
+void UploadRecord::insertPendingUndrawn()
+{
+    QAbstractTextDocumentLayout *layout = m_view->document()->documentLayout();
+    {
+        // The layout asks for the whole view to be repainted at any change; the caller repaints what changed.
+        const QSignalBlocker quiet(layout);
+        insertPending();
+    }
+    // The scroll bar's range follows the document's size.
+    emit layout->documentSizeChanged(layout->documentSize());
+}
+
+int UploadRecord::topOf(int blockNumber) const
+{
+    return m_view->cursorRect(QTextCursor(m_view->document()->findBlockByNumber(blockNumber))).top();
+}
+
+void UploadRecord::followNewLines(int dropping)
+{
+    QWidget *viewport = m_view->viewport();
+    QScrollBar *scroll = m_view->verticalScrollBar();
+    const int lastBefore = m_view->document()->blockCount() - 1;
+    // The view stands on the same block number, which dropping the oldest lines shifts down the text.
+    const int top = m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
+    // Beyond the view's last line the drop moves every line shown: all is drawn anew.
+    if (top + dropping > lastBefore) {
+        insertPending();
         scroll->setValue(scroll->maximum());
         return;
     }
-    // Lines dropped from the top move the text up under a view scrolled back: hold it on its line.
-    const int dropped = blocksBefore + added - m_view->document()->blockCount();
-    if (dropped <= 0) {
+    const int shift = dropping > 0 ? topOf(top + dropping) - topOf(top) : 0;
+    insertPendingUndrawn();
+    // The view's pixels move with the text, by a copy; only what is new gets drawn.
+    viewport->scroll(0, -shift);
+    scroll->setValue(scroll->maximum());
+    const int changedFrom = std::max(0, topOf(lastBefore - dropping));
+    viewport->update(QRect(0, changedFrom, viewport->width(), viewport->height() - changedFrom));
+}
+
+void UploadRecord::holdScrolledBackView(int dropping)
+{
+    QScrollBar *scroll = m_view->verticalScrollBar();
+    const int valueBefore = scroll->value();
+    if (dropping == 0) {
+        // The new lines go below the view: only the scroll bar changes.
+        insertPendingUndrawn();
         scroll->setValue(valueBefore);
         return;
     }
-    const int topNow = std::max(0, topBefore - dropped);
+    // Lines dropped from the top move the text up under a view scrolled back: hold it on its line.
+    const int topBefore = m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
+    insertPending();
+    const int topNow = std::max(0, topBefore - dropping);
     scroll->setValue(m_view->document()->findBlockByNumber(topNow).firstLineNumber());
 }
 

@@ -9,7 +9,8 @@ class QPlainTextEdit;
 
 // The upload record txtUp as frames fill it, a line each. Lines are gathered
 // and drawn together at display pace, so a burst of frames costs one layout
-// and one scroll rather than one per frame; the record keeps the most recent
+// and one scroll rather than one per frame; a scroll copies the view's pixels
+// and draws only the new lines; the record keeps the most recent
 // lines and drops the oldest from the top; while the operator has scrolled
 // back, new lines leave the view where it is.
 class UploadRecord : public QObject
@@ -37,6 +38,13 @@ public:
     void setContextActions(const QList<QAction *> &actions);
 
 private:
+    void insertPending();
+    // Inserts without the layout's repaint of the whole view.
+    void insertPendingUndrawn();
+    // In the view's coordinates.
+    int topOf(int blockNumber) const;
+    void followNewLines(int dropping);
+    void holdScrolledBackView(int dropping);
     void showContextMenu(const QPoint &place);
 
     QPlainTextEdit *m_view;
