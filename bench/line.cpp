@@ -5,6 +5,7 @@
 //   bench_line [--baud 9600] [--interval 50] [--seconds 60] [--upload] [--paints] [--hidden]
 // Run under xvfb-run so that painting reaches an X server, as on a desktop.
 #include "frmmain.h"
+#include "processusage.h"
 #include "qserialportcontrol.h"
 
 #include <QApplication>
@@ -25,26 +26,9 @@
 #include <cstdio>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
-
-double CpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-// Voluntary context switches: how often the process went to sleep and woke again.
-long WakeUps()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw;
-}
 
 qint64 Area(const QRegion &region)
 {

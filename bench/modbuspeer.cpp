@@ -1,6 +1,8 @@
 // The peer: a libmodbus RTU client reading the six live registers of unit 1 at
 // a fixed interval, printing its CPU and wake-ups per transaction. Used by bench_line.
 //   bench_libmodbus DEVICE BAUD INTERVAL_MS SECONDS
+#include "processusage.h"
+
 #include <modbus.h>
 
 #include <cerrno>
@@ -8,24 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <sys/resource.h>
 
 namespace {
-
-double CpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-long WakeUps()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw;
-}
 
 void Advance(timespec &at, long ms)
 {
