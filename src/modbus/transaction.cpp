@@ -1,10 +1,9 @@
 #include "transaction.h"
 
 #include "replycheck.h"
+#include "runtofinish.h"
 #include "serialcontrol.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace {
 
@@ -207,20 +206,7 @@ void Transaction::finish(TransactionResult::Status status, const QString &detail
     emit finished(result);
 }
 
-// Turns of the event loop rather than a QEventLoop: its quit() would cost a
-// wake-up of the dispatcher per transaction.
 TransactionResult RunTransaction(Transaction &transaction, const RequestBytes &bytes)
 {
-    TransactionResult result;
-    bool over = false;
-    const QMetaObject::Connection done =
-        QObject::connect(&transaction, &Transaction::finished, [&](const TransactionResult &r) {
-            result = r;
-            over = true;
-        });
-    transaction.start(bytes);
-    while (!over)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::disconnect(done);
-    return result;
+    return RunToFinish(transaction, &Transaction::finished, [&] { transaction.start(bytes); });
 }

@@ -1,10 +1,9 @@
 #include "sensorfinder.h"
 
+#include "runtofinish.h"
 #include "sensorrequests.h"
 #include "serialcontrol.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 
 SensorFinder::SensorFinder(SerialControl &port, QObject *parent)
     : QObject(parent)
@@ -116,15 +115,5 @@ QList<int> FinderRates()
 
 FinderResult RunFinder(SensorFinder &finder, const QList<int> &rates)
 {
-    FinderResult result;
-    bool over = false;
-    const QMetaObject::Connection done = QObject::connect(&finder, &SensorFinder::finished, [&](const FinderResult &r) {
-        result = r;
-        over = true;
-    });
-    finder.start(rates);
-    while (!over)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QObject::disconnect(done);
-    return result;
+    return RunToFinish(finder, &SensorFinder::finished, [&] { finder.start(rates); });
 }
