@@ -183,8 +183,9 @@ void Transaction::onTryOver()
     } else if (m_verdict.kind == ReplyVerdict::Incomplete) {
         detail = QStringLiteral("incomplete reply: %1").arg(Hex(m_received));
     }
-    const bool retry = m_tries <= m_policy.retries
-        || (status == TransactionResult::NoAnswer && !m_wakeDeadline.hasExpired());
+    // A sensor waking, or falling asleep, may leave a reply cut short: keep waiting for it as for silence.
+    const bool sleepy = status == TransactionResult::NoAnswer || m_verdict.kind == ReplyVerdict::Incomplete;
+    const bool retry = m_tries <= m_policy.retries || (sleepy && !m_wakeDeadline.hasExpired());
     if (retry) {
         sendTry();
         return;
