@@ -3,7 +3,7 @@
 // series (moisture, voltage) at 1k, 100k and a day at 50 ms (1.728M) points
 // each; and the program's TrendWindow (on QCustomPlot) doing the same.
 // Figures only; no pass/fail.
-#include "trendwindow.h"
+#include "app/trendwindow.h"
 
 #include <QApplication>
 #include <QChart>

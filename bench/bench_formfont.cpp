@@ -2,7 +2,7 @@
 // caller's locale: FormLayout::FormFont() beside the peer it replaced, an exact-name
 // search of QFontDatabase::families(), which picks another family in a Chinese locale.
 //   QT_QPA_PLATFORM=offscreen LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 build/test/bench/bench_formfont
-#include "formlayout.h"
+#include "app/formlayout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

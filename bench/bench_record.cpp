@@ -14,10 +14,10 @@
 // fdatasync in the caller, in the folder given (default: the current one).
 // Figures only; no pass/fail.
 #include "fakeserialcontrol.h"
-#include "frmmain.h"
-#include "logfile.h"
-#include "receivedframe.h"
-#include "uploadrecord.h"
+#include "app/frmmain.h"
+#include "record/logfile.h"
+#include "modbus/receivedframe.h"
+#include "app/uploadrecord.h"
 
 #include <QApplication>
 #include <QDir>

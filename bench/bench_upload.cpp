@@ -3,11 +3,11 @@
 // the frames shown with wrong values and the frames lost per start, beside the
 // same figures for plain threshold framing (each 11 bytes from the start on
 // taken as a frame) over the very bytes the tool read. Figures only.
-#include "exchange.h"
-#include "frmmain.h"
-#include "livereadings.h"
-#include "qserialportcontrol.h"
-#include "serialcontrol.h"
+#include "sensor/exchange.h"
+#include "app/frmmain.h"
+#include "sensor/livereadings.h"
+#include "serial/qserialportcontrol.h"
+#include "serial/serialcontrol.h"
 
 #include <QApplication>
 #include <QComboBox>

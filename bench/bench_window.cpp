@@ -1,8 +1,8 @@
 // Prints how long the window takes to come up and how the upload record
 // behaves as it grows by a line per frame for hours. Figures only; no pass/fail.
 #include "fakeserialcontrol.h"
-#include "frmmain.h"
-#include "uploadrecord.h"
+#include "app/frmmain.h"
+#include "app/uploadrecord.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

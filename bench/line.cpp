@@ -4,9 +4,9 @@
 // libmodbus polling the same simulated sensor at the same rate, as the peer.
 //   bench_line [--baud 9600] [--interval 50] [--seconds 60] [--upload] [--paints] [--hidden]
 // Run under xvfb-run so that painting reaches an X server, as on a desktop.
-#include "frmmain.h"
+#include "app/frmmain.h"
 #include "processusage.h"
-#include "qserialportcontrol.h"
+#include "serial/qserialportcontrol.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -7,8 +7,8 @@
 // start) takes at that size.
 //   bench_longrun [hours]      (default 24)
 #include "fakeserialcontrol.h"
-#include "frmmain.h"
-#include "requestframe.h"
+#include "app/frmmain.h"
+#include "modbus/requestframe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

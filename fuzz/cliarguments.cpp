@@ -2,7 +2,7 @@
 // NUL bytes): it either accepts with options inside their documented ranges or
 // refuses with a reason, and what it accepts parses the same way again.
 #include "check.h"
-#include "clioptions.h"
+#include "cli/clioptions.h"
 
 #include <QCoreApplication>
 

@@ -4,8 +4,8 @@
 // and a CRC that holds, an exception is five bytes, an incomplete one names a
 // length beyond what is there, and a good read yields a value per register.
 #include "check.h"
-#include "replycheck.h"
-#include "transaction.h"
+#include "modbus/replycheck.h"
+#include "modbus/transaction.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The line-settings parser over arbitrary texts: what it accepts names a line
 // that writes back as a text it parses to the same line again.
 #include "check.h"
-#include "linesettings.h"
+#include "serial/linesettings.h"
 
 #include <cstdint>
 

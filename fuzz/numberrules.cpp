@@ -1,7 +1,7 @@
 // The number rules over arbitrary box texts: the three readers agree on what is
 // a number, agree with the grammar, and the byte readers give 0 for the rest.
 #include "check.h"
-#include "numberrules.h"
+#include "sensor/numberrules.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,15 +4,15 @@
 // upload. Beyond not crashing, it checks that the received hex shows three
 // characters a byte, that every frame sent carries a correct CRC, that each
 // decoder writes only its own boxes and that only a good frame becomes a reading.
-#include "calibration.h"
+#include "sensor/calibration.h"
 #include "check.h"
-#include "deviceaddress.h"
-#include "exchange.h"
+#include "sensor/deviceaddress.h"
+#include "sensor/exchange.h"
 #include "fakepanel.h"
 #include "fakeserialcontrol.h"
-#include "livereadings.h"
-#include "parameters.h"
-#include "replycheck.h"
+#include "sensor/livereadings.h"
+#include "sensor/parameters.h"
+#include "modbus/replycheck.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "framelog.h"
 
-#include "requestframe.h"
+#include "modbus/requestframe.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #include "portlink.h"
 
-#include "portfolder.h"
+#include "serial/portfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "rtu.h"
 
-#include "requestframe.h"
+#include "modbus/requestframe.h"
 
 void AppendCrc(QByteArray &frame)
 {

@@ -1,8 +1,8 @@
-#include "finderdialog.h"
+#include "app/finderdialog.h"
 
-#include "frmmain.h"
-#include "portresolver.h"
-#include "serialcontrol.h"
+#include "app/frmmain.h"
+#include "serial/portresolver.h"
+#include "serial/serialcontrol.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensorfinder.h"
+#include "sensor/sensorfinder.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "focuschain.h"
+#include "app/focuschain.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "formlayout.h"
+#include "app/formlayout.h"
 
-#include "accessiblenames.h"
-#include "focuschain.h"
-#include "lamps.h"
+#include "app/accessiblenames.h"
+#include "app/focuschain.h"
+#include "app/lamps.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,12 +1,12 @@
-#include "frmmain.h"
+#include "app/frmmain.h"
 
-#include "finderdialog.h"
-#include "formlayout.h"
-#include "lamps.h"
-#include "mainmenu.h"
-#include "readingskeeper.h"
-#include "uploadrecord.h"
-#include "serialcontrol.h"
+#include "app/finderdialog.h"
+#include "app/formlayout.h"
+#include "app/lamps.h"
+#include "app/mainmenu.h"
+#include "app/readingskeeper.h"
+#include "app/uploadrecord.h"
+#include "serial/serialcontrol.h"
 #include "version.h"
 
 #include <QAction>

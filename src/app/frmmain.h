@@ -1,14 +1,14 @@
 #pragma once
 
-#include "calibration.h"
-#include "deviceaddress.h"
-#include "exchange.h"
-#include "filechooser.h"
-#include "livereadings.h"
-#include "messageseam.h"
-#include "panel.h"
-#include "parameters.h"
-#include "seriallink.h"
+#include "sensor/calibration.h"
+#include "sensor/deviceaddress.h"
+#include "sensor/exchange.h"
+#include "app/filechooser.h"
+#include "sensor/livereadings.h"
+#include "app/messageseam.h"
+#include "sensor/panel.h"
+#include "sensor/parameters.h"
+#include "app/seriallink.h"
 
 #include <QMainWindow>
 

@@ -1,4 +1,4 @@
-#include "lamps.h"
+#include "app/lamps.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "frmmain.h"
-#include "qserialportcontrol.h"
-#include "qttranslations.h"
+#include "app/frmmain.h"
+#include "serial/qserialportcontrol.h"
+#include "app/qttranslations.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "mainmenu.h"
+#include "app/mainmenu.h"
 
 #include <QAction>
 #include <QFileInfo>

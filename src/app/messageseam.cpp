@@ -1,4 +1,4 @@
-#include "messageseam.h"
+#include "app/messageseam.h"
 
 #include <QScopedValueRollback>
 

@@ -1,13 +1,13 @@
-#include "readingskeeper.h"
+#include "app/readingskeeper.h"
 
-#include "exchange.h"
-#include "livereadings.h"
-#include "logline.h"
-#include "mainmenu.h"
-#include "panel.h"
-#include "trendpoint.h"
-#include "trendwindow.h"
-#include "uploadrecord.h"
+#include "sensor/exchange.h"
+#include "sensor/livereadings.h"
+#include "record/logline.h"
+#include "app/mainmenu.h"
+#include "sensor/panel.h"
+#include "record/trendpoint.h"
+#include "app/trendwindow.h"
+#include "app/uploadrecord.h"
 
 #include <QAction>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filechooser.h"
-#include "logfile.h"
+#include "app/filechooser.h"
+#include "record/logfile.h"
 
 #include <QObject>
 

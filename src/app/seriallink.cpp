@@ -1,8 +1,8 @@
-#include "seriallink.h"
+#include "app/seriallink.h"
 
-#include "exchange.h"
-#include "panel.h"
-#include "serialcontrol.h"
+#include "sensor/exchange.h"
+#include "sensor/panel.h"
+#include "serial/serialcontrol.h"
 
 #include <QComboBox>
 

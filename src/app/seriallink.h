@@ -1,6 +1,6 @@
 #pragma once
 
-#include "portresolver.h"
+#include "serial/portresolver.h"
 
 #include <QList>
 #include <QtGlobal>

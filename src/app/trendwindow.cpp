@@ -1,4 +1,4 @@
-#include "trendwindow.h"
+#include "app/trendwindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "filechooser.h"
-#include "panel.h"
-#include "trendpoint.h"
+#include "app/filechooser.h"
+#include "sensor/panel.h"
+#include "record/trendpoint.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

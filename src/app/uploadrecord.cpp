@@ -1,4 +1,4 @@
-#include "uploadrecord.h"
+#include "app/uploadrecord.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMenu>

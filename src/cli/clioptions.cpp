@@ -1,8 +1,8 @@
-#include "clioptions.h"
+#include "cli/clioptions.h"
 
-#include "deviceaddress.h"
-#include "numberrules.h"
-#include "parameters.h"
+#include "sensor/deviceaddress.h"
+#include "sensor/numberrules.h"
+#include "sensor/parameters.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>

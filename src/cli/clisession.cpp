@@ -1,10 +1,10 @@
-#include "clisession.h"
+#include "cli/clisession.h"
 
-#include "livereadings.h"
-#include "parameters.h"
-#include "portresolver.h"
-#include "sensorfinder.h"
-#include "sensorrequests.h"
+#include "sensor/livereadings.h"
+#include "sensor/parameters.h"
+#include "serial/portresolver.h"
+#include "sensor/sensorfinder.h"
+#include "sensor/sensorrequests.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "clioptions.h"
-#include "qserialportcontrol.h"
-#include "recordwriter.h"
-#include "transaction.h"
+#include "cli/clioptions.h"
+#include "serial/qserialportcontrol.h"
+#include "cli/recordwriter.h"
+#include "modbus/transaction.h"
 
 class QTextStream;
 

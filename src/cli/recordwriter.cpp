@@ -1,4 +1,4 @@
-#include "recordwriter.h"
+#include "cli/recordwriter.h"
 
 #include <QTextStream>
 

@@ -1,8 +1,8 @@
-#include "transaction.h"
+#include "modbus/transaction.h"
 
-#include "replycheck.h"
-#include "runtofinish.h"
-#include "serialcontrol.h"
+#include "modbus/replycheck.h"
+#include "modbus/runtofinish.h"
+#include "serial/serialcontrol.h"
 
 
 namespace {

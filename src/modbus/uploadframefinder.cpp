@@ -1,7 +1,7 @@
-#include "uploadframefinder.h"
+#include "modbus/uploadframefinder.h"
 
-#include "linesettings.h"
-#include "replycheck.h"
+#include "serial/linesettings.h"
+#include "modbus/replycheck.h"
 
 #include <cmath>
 

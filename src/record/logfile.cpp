@@ -1,7 +1,7 @@
-#include "logfile.h"
+#include "record/logfile.h"
 
-#include "logline.h"
-#include "receivedframe.h"
+#include "record/logline.h"
+#include "modbus/receivedframe.h"
 
 #include <QMutex>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "logline.h"
+#include "record/logline.h"
 
-#include "receivedframe.h"
+#include "modbus/receivedframe.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "trendpoint.h"
+#include "record/trendpoint.h"
 
-#include "receivedframe.h"
+#include "modbus/receivedframe.h"
 
 std::optional<TrendPoint> TrendPointOf(const ReceivedFrame &frame, qint16 liveKind)
 {

@@ -1,10 +1,10 @@
-#include "livereadings.h"
+#include "sensor/livereadings.h"
 
-#include "exchange.h"
-#include "numberrules.h"
-#include "panel.h"
-#include "sensorrequests.h"
-#include "serialcontrol.h"
+#include "sensor/exchange.h"
+#include "sensor/numberrules.h"
+#include "sensor/panel.h"
+#include "sensor/sensorrequests.h"
+#include "serial/serialcontrol.h"
 
 #include <algorithm>
 

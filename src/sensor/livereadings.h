@@ -1,7 +1,7 @@
 #pragma once
 
-#include "polltimer.h"
-#include "replyregisters.h"
+#include "sensor/polltimer.h"
+#include "sensor/replyregisters.h"
 
 #include <QObject>
 

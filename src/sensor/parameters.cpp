@@ -1,9 +1,9 @@
-#include "parameters.h"
+#include "sensor/parameters.h"
 
-#include "exchange.h"
-#include "numberrules.h"
-#include "panel.h"
-#include "sensorrequests.h"
+#include "sensor/exchange.h"
+#include "sensor/numberrules.h"
+#include "sensor/panel.h"
+#include "sensor/sensorrequests.h"
 
 #include <optional>
 

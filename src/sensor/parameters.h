@@ -1,7 +1,7 @@
 #pragma once
 
-#include "replyregisters.h"
-#include "requestframe.h"
+#include "sensor/replyregisters.h"
+#include "modbus/requestframe.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "polltimer.h"
+#include "sensor/polltimer.h"
 
 PollTimer::PollTimer(QObject *parent)
     : QObject(parent)

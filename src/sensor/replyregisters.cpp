@@ -1,6 +1,6 @@
-#include "replyregisters.h"
+#include "sensor/replyregisters.h"
 
-#include "panel.h"
+#include "sensor/panel.h"
 
 QList<quint16> ReplyRegisters(const QByteArray &received)
 {

@@ -1,8 +1,8 @@
-#include "sensorfinder.h"
+#include "sensor/sensorfinder.h"
 
-#include "runtofinish.h"
-#include "sensorrequests.h"
-#include "serialcontrol.h"
+#include "modbus/runtofinish.h"
+#include "sensor/sensorrequests.h"
+#include "serial/serialcontrol.h"
 
 
 SensorFinder::SensorFinder(SerialControl &port, QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transaction.h"
+#include "modbus/transaction.h"
 
 #include <QDeadlineTimer>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "sensorrequests.h"
+#include "sensor/sensorrequests.h"
 
-#include "numberrules.h"
-#include "panel.h"
+#include "sensor/numberrules.h"
+#include "sensor/panel.h"
 
 RequestBytes BoxReadRequest(const Panel &panel, quint8 firstRegister, quint8 count)
 {

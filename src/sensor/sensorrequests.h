@@ -1,6 +1,6 @@
 #pragma once
 
-#include "requestframe.h"
+#include "modbus/requestframe.h"
 
 class Panel;
 

@@ -1,6 +1,6 @@
-#include "portresolver.h"
+#include "serial/portresolver.h"
 
-#include "portfolder.h"
+#include "serial/portfolder.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>

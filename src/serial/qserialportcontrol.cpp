@@ -1,7 +1,7 @@
-#include "qserialportcontrol.h"
+#include "serial/qserialportcontrol.h"
 
-#include "linesettings.h"
-#include "portresolver.h"
+#include "serial/linesettings.h"
+#include "serial/portresolver.h"
 
 #include <QFileInfo>
 

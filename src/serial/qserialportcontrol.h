@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serialcontrol.h"
+#include "serial/serialcontrol.h"
 
 #include <QSerialPort>
 

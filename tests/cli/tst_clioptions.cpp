@@ -1,5 +1,5 @@
-#include "clioptions.h"
-#include "recordwriter.h"
+#include "cli/clioptions.h"
+#include "cli/recordwriter.h"
 
 #include <QtTest>
 

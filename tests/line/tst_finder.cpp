@@ -1,8 +1,8 @@
-#include "finderdialog.h"
-#include "frmmain.h"
-#include "mainmenu.h"
-#include "qserialportcontrol.h"
-#include "serialcontrol.h"
+#include "app/finderdialog.h"
+#include "app/frmmain.h"
+#include "app/mainmenu.h"
+#include "serial/qserialportcontrol.h"
+#include "serial/serialcontrol.h"
 #include "stopprocess.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "frmmain.h"
-#include "mainmenu.h"
-#include "qserialportcontrol.h"
-#include "readingskeeper.h"
-#include "trendwindow.h"
+#include "app/frmmain.h"
+#include "app/mainmenu.h"
+#include "serial/qserialportcontrol.h"
+#include "app/readingskeeper.h"
+#include "app/trendwindow.h"
 
 #include <QFile>
 #include <QLineEdit>

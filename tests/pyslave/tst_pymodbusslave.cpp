@@ -1,6 +1,6 @@
-#include "frmmain.h"
-#include "portfolder.h"
-#include "qserialportcontrol.h"
+#include "app/frmmain.h"
+#include "serial/portfolder.h"
+#include "serial/qserialportcontrol.h"
 #include "startprocess.h"
 #include "stopprocess.h"
 

@@ -1,11 +1,11 @@
 // A tool that logs upload frames as fast as it can through the real exchange
 // and says on stdout how many lines it has written, until it is killed.
 // Argument: the log file's path.
-#include "exchange.h"
+#include "sensor/exchange.h"
 #include "fakepanel.h"
 #include "fakeserialcontrol.h"
-#include "livereadings.h"
-#include "logfile.h"
+#include "sensor/livereadings.h"
+#include "record/logfile.h"
 #include "frames.h"
 
 #include <QCoreApplication>

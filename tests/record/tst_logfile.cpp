@@ -1,11 +1,11 @@
-#include "exchange.h"
+#include "sensor/exchange.h"
 #include "fakepanel.h"
 #include "fakeserialcontrol.h"
 #include "filesizelimit.h"
-#include "livereadings.h"
-#include "logfile.h"
-#include "logline.h"
-#include "receivedframe.h"
+#include "sensor/livereadings.h"
+#include "record/logfile.h"
+#include "record/logline.h"
+#include "modbus/receivedframe.h"
 #include "frames.h"
 
 #include <QProcess>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "exchange.h"
+#include "sensor/exchange.h"
 #include "fakepanel.h"
 #include "fakeserialcontrol.h"
-#include "replyregisters.h"
+#include "sensor/replyregisters.h"
 
 #include <QList>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "calibration.h"
+#include "sensor/calibration.h"
 #include "sensorrig.h"
 
 #include <QtTest>

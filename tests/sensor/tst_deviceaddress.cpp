@@ -1,4 +1,4 @@
-#include "deviceaddress.h"
+#include "sensor/deviceaddress.h"
 #include "sensorrig.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "livereadings.h"
+#include "sensor/livereadings.h"
 #include "sensorrig.h"
 
 #include <QtTest>

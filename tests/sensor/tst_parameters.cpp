@@ -1,4 +1,4 @@
-#include "parameters.h"
+#include "sensor/parameters.h"
 #include "sensorrig.h"
 
 #include <QtTest>

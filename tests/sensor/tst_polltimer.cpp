@@ -1,4 +1,4 @@
-#include "polltimer.h"
+#include "sensor/polltimer.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "calibration.h"
-#include "deviceaddress.h"
-#include "livereadings.h"
-#include "parameters.h"
-#include "requestframe.h"
+#include "sensor/calibration.h"
+#include "sensor/deviceaddress.h"
+#include "sensor/livereadings.h"
+#include "sensor/parameters.h"
+#include "modbus/requestframe.h"
 #include "sensorrig.h"
 
 #include <QtTest>

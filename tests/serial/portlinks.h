@@ -1,6 +1,6 @@
 #pragma once
 
-#include "portfolder.h"
+#include "serial/portfolder.h"
 
 #include <QDir>
 #include <QFile>

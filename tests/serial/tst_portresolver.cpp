@@ -1,5 +1,5 @@
 #include "portlinks.h"
-#include "portresolver.h"
+#include "serial/portresolver.h"
 
 #include <QSerialPortInfo>
 #include <QtTest>

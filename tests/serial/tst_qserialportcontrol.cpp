@@ -1,6 +1,6 @@
 #include "portlinks.h"
 #include "pseudoterminal.h"
-#include "qserialportcontrol.h"
+#include "serial/qserialportcontrol.h"
 
 #include <QSerialPort>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "rtu.h"
 #include "slaveengine.h"
 
-#include "requestframe.h"
+#include "modbus/requestframe.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel.h"
+#include "sensor/panel.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakeserialcontrol.h"
-#include "frmmain.h"
+#include "app/frmmain.h"
 
 #include <QtTest>
 

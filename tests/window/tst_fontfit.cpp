@@ -1,6 +1,6 @@
 #include "fakeserialcontrol.h"
-#include "formlayout.h"
-#include "frmmain.h"
+#include "app/formlayout.h"
+#include "app/frmmain.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "fakeserialcontrol.h"
-#include "formlayout.h"
-#include "frmmain.h"
-#include "mainmenu.h"
+#include "app/formlayout.h"
+#include "app/frmmain.h"
+#include "app/mainmenu.h"
 
 #include <QAccessible>
 #include <QComboBox>

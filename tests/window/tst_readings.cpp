@@ -1,11 +1,11 @@
 #include "fakeserialcontrol.h"
 #include "filesizelimit.h"
 #include "frames.h"
-#include "frmmain.h"
-#include "mainmenu.h"
-#include "readingskeeper.h"
-#include "trendwindow.h"
-#include "uploadrecord.h"
+#include "app/frmmain.h"
+#include "app/mainmenu.h"
+#include "app/readingskeeper.h"
+#include "app/trendwindow.h"
+#include "app/uploadrecord.h"
 
 #include <QAction>
 #include <QImage>

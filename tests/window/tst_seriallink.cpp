@@ -1,7 +1,7 @@
 #include "fakeserialcontrol.h"
-#include "frmmain.h"
-#include "portfolder.h"
-#include "seriallink.h"
+#include "app/frmmain.h"
+#include "serial/portfolder.h"
+#include "app/seriallink.h"
 
 #include <QComboBox>
 #include <QPushButton>

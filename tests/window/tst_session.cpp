@@ -1,5 +1,5 @@
 #include "fakeserialcontrol.h"
-#include "frmmain.h"
+#include "app/frmmain.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

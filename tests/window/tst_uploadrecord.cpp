@@ -1,6 +1,6 @@
 #include "fakeserialcontrol.h"
-#include "frmmain.h"
-#include "uploadrecord.h"
+#include "app/frmmain.h"
+#include "app/uploadrecord.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>

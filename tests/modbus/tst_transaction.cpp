@@ -1,5 +1,5 @@
 #include "fakeserialcontrol.h"
-#include "transaction.h"
+#include "modbus/transaction.h"
 
 #include <algorithm>
 

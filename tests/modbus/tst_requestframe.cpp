@@ -1,4 +1,4 @@
-#include "requestframe.h"
+#include "modbus/requestframe.h"
 
 #include <QtTest>
 

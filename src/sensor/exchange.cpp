@@ -1,7 +1,7 @@
-#include "exchange.h"
+#include "sensor/exchange.h"
 
-#include "linesettings.h"
-#include "serialcontrol.h"
+#include "serial/linesettings.h"
+#include "serial/serialcontrol.h"
 
 #include <QLocale>
 #include <QRegularExpression>

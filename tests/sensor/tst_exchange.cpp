@@ -1,4 +1,4 @@
-#include "exchange.h"
+#include "sensor/exchange.h"
 #include "fakepanel.h"
 #include "fakeserialcontrol.h"
 

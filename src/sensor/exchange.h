@@ -1,10 +1,10 @@
 #pragma once
 
-#include "panel.h"
-#include "receivedframe.h"
-#include "replycheck.h"
-#include "requestframe.h"
-#include "uploadframefinder.h"
+#include "sensor/panel.h"
+#include "modbus/receivedframe.h"
+#include "modbus/replycheck.h"
+#include "modbus/requestframe.h"
+#include "modbus/uploadframefinder.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "replycheck.h"
+#include "modbus/replycheck.h"
 
 #include <QtTest>
 

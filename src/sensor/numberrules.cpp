@@ -1,4 +1,4 @@
-#include "numberrules.h"
+#include "sensor/numberrules.h"
 
 #include <QRegularExpression>
 
