@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #ifndef Q_OS_WIN
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -255,8 +256,26 @@ void QSerialPortControl::failLine(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError
         || m_closing || !m_port->isOpen())
         return;
+    if (!deviceGone()) {
+        m_port->clearError();
+        return;
+    }
     close();
     QMetaObject::invokeMethod(this, [this] { raise(EventLineError); }, Qt::QueuedConnection);
+}
+
+// QSerialPort reports EAGAIN from a read that raced its notifier as a
+// ResourceError: only a device that hung up or vanished is a failed line.
+bool QSerialPortControl::deviceGone() const
+{
+#ifndef Q_OS_WIN
+    pollfd line{int(m_port->handle()), POLLIN, 0};
+    if (::poll(&line, 1, 0) < 0)
+        return true;
+    return (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || !QFileInfo::exists(m_opened);
+#else
+    return true;
+#endif
 }
 
 void QSerialPortControl::raise(int event)

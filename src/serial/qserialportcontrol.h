@@ -54,6 +54,7 @@ private:
     void raiseReceiveIfDue();
     void holdBackBelowThreshold();
     void failLine(QSerialPort::SerialPortError error);
+    bool deviceGone() const;
     void raise(int event);
 
     QSerialPort *m_port;
