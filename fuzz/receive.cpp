@@ -12,7 +12,8 @@
 #include "fakeserialcontrol.h"
 #include "sensor/livereadings.h"
 #include "sensor/parameters.h"
-#include "modbus/replycheck.h"
+#include "modbus/replyjudge.h"
+#include "modbus/requestengine.h"
 
 #include <QCoreApplication>
 
@@ -118,7 +119,7 @@ public:
 Writes AllowedWrites(qint16 kind)
 {
     const Writes exchange = TextBit(Box::txtState) | CounterBit(Counter::lblErrCounter) | RecordBit
-        | LampBit(Lamp::imgConnected) | LampBit(Lamp::ImgYellow);
+        | LampBit(Lamp::imgConnected) | LampBit(Lamp::ImgYellow) | LampBit(Lamp::imgNotConnected);
     switch (kind) {
     case 1: return exchange | ValueBits(0, 16) | BlackBits(0, 16); // wherever txtStartID puts them
     case 3: return exchange | ValueBit(6);
@@ -180,21 +181,22 @@ struct Rig
     RecordingPanel panel;
     int event = 0;
     qint16 kind = 0;
+    qint16 sentKind = 0; // a reply is decoded by the kind its request went out with
     qint32 countBefore = 0;
-    Exchange exchange{port, panel};
+    RequestEngine engine{port};
+    Exchange exchange{engine, port, panel};
     LiveReadings live{exchange, panel};
     DeviceAddress address{exchange, panel};
     Parameters parameters{exchange, panel};
     Calibration calibration{exchange, panel};
     qint64 nowUs = 0;
     bool uploading = false;
-    int completeLength = 0;
     QList<ReceivedFrame> frames; // handed on during the event
 
     Rig()
     {
         exchange.setClock([] { return QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)); });
-        exchange.setTicks([this] { return nowUs; });
+        engine.setTicks([this] { return nowUs; });
         QObject::connect(&exchange, &Exchange::frameReceived, &exchange,
                          [this](const ReceivedFrame &frame) { frames << frame; });
         // Around the handler: note the state before it runs, check what it did after.
@@ -212,9 +214,6 @@ struct Rig
         kind = exchange.RequestKind();
         countBefore = exchange.ReceiveCount();
         uploading = exchange.listeningForUploads();
-        // Before the first request is built no reply is expected, and none is judged.
-        const bool requested = exchange.LastRequest().bytes != RequestFrame().bytes;
-        completeLength = requested ? ReplyLengthFor(exchange.LastRequest()) : 0;
         frames.clear();
     }
 
@@ -222,7 +221,11 @@ struct Rig
     void checkEvent()
     {
         const bool receive = port.CommEvent() == SerialControl::EventReceive;
-        const Writes allowed = receive ? AllowedWrites(kind) : CounterBit(Counter::lblErrCounter);
+        bool upload = false;
+        for (const ReceivedFrame &frame : std::as_const(frames))
+            upload = upload || (frame.good && UploadFrameAt(frame.bytes, 0));
+        const Writes allowed = receive ? AllowedWrites(kind) | AllowedWrites(sentKind) | (upload ? AllowedWrites(1) : 0)
+                                       : CounterBit(Counter::lblErrCounter) | LampBit(Lamp::imgNotConnected);
         if (panel.writes & ~allowed) {
             std::fprintf(stderr, "kind %d wrote bits %llx\n", int(kind),
                          static_cast<unsigned long long>(panel.writes & ~allowed));
@@ -242,17 +245,13 @@ struct Rig
     void checkFrames()
     {
         Check(panel.appended == frames.size() && panel.lineEnded, "one record line per frame handed on");
-        if (!uploading)
-            Check(frames.size() == 1, "a reply read is one frame");
         bool anyGood = false;
-        for (const ReceivedFrame &frame : frames) {
+        for (const ReceivedFrame &frame : std::as_const(frames)) {
             anyGood = anyGood || frame.good;
-            if (uploading)
-                Check(frame.good && frame.bytes.size() == 11 && ModbusCrc(frame.bytes) == 0,
-                      "an upload frame is 11 bytes whose CRC holds");
-            else if (frame.good && completeLength > 0 && frame.bytes.size() >= completeLength)
-                Check(ModbusCrc(frame.bytes.left(completeLength)) == 0,
-                      "a whole reply is good only when its CRC holds");
+            if (frame.good)
+                Check(frame.bytes.size() >= 5 && ModbusCrc(frame.bytes) == 0, "a good frame is whole and its CRC holds");
+            if (frame.good && uploading)
+                Check(UploadFrameAt(frame.bytes, 0), "while listening, only an upload frame is good");
         }
         const Writes decoded = panel.writes & ~AllowedWrites(0);
         Check(anyGood || !decoded, "only a good frame becomes a reading");
@@ -325,6 +324,8 @@ struct Rig
             break;
         }
         checkSent(sentBefore);
+        if (port.written.size() > sentBefore)
+            sentKind = exchange.RequestKind();
         begin();
     }
 };

@@ -21,7 +21,7 @@ constexpr int TryRetries = 1;
 FinderDialog::FinderDialog(FrmMain &window)
     : QDialog(&window)
     , m_window(window)
-    , m_finder(window.port())
+    , m_finder(window.port(), window.session().engine())
     , m_status(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
@@ -151,15 +151,8 @@ void FinderDialog::onFinished(const FinderResult &result)
 
 void FinderDialog::takePort()
 {
-    SerialControl &port = m_window.port();
-    m_wasOpen = port.PortOpen();
-    m_settings = port.Settings();
-    m_rThreshold = port.RThreshold();
-    m_pollingEnabled = m_window.liveReadings().Timer2().isEnabled();
-    m_window.liveReadings().Timer2().setEnabled(false);
+    m_window.session().borrowLine();
     m_window.client()->setEnabled(false);
-    Exchange &exchange = m_window.exchange();
-    QObject::disconnect(&port, &SerialControl::OnComm, &exchange, &Exchange::MSComm1_OnComm);
     m_portTaken = true;
 }
 
@@ -168,16 +161,8 @@ void FinderDialog::giveBackPort()
     if (!m_portTaken)
         return;
     m_portTaken = false;
-    SerialControl &port = m_window.port();
-    port.setPortOpen(false);
-    port.setSettings(m_settings);
-    if (m_wasOpen)
-        port.setPortOpen(true);
-    port.setRThreshold(m_rThreshold);
-    Exchange &exchange = m_window.exchange();
-    QObject::connect(&port, &SerialControl::OnComm, &exchange, &Exchange::MSComm1_OnComm);
+    m_window.session().giveBackLine();
     m_window.client()->setEnabled(true);
-    m_window.liveReadings().Timer2().setEnabled(m_pollingEnabled);
 }
 
 // "2400、4800、9600、19200"

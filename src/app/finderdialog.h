@@ -50,10 +50,5 @@ private:
     QPushButton *m_use;
     QPushButton *m_again;
 
-    // What the port and the window were before the search took them.
     bool m_portTaken = false;
-    bool m_wasOpen = false;
-    QString m_settings;
-    int m_rThreshold = 0;
-    bool m_pollingEnabled = false;
 };

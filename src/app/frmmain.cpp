@@ -64,13 +64,8 @@ QString ApplicationTitle()
 FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-    , m_port(std::move(port))
     , m_messages([this](const Message &message) { ShowMessageBox(this, message); })
-    , m_exchange(*m_port, *this)
-    , m_liveReadings(m_exchange, *this)
-    , m_deviceAddress(m_exchange, *this)
-    , m_parameters(m_exchange, *this)
-    , m_calibration(m_exchange, *this)
+    , m_session(std::move(port), *this)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
@@ -105,9 +100,9 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     m_lamps = {control<QLabel>("imgNotConnected"), control<QLabel>("ImgYellow"), control<QLabel>("imgConnected")};
     m_txtUp = control<QPlainTextEdit>("txtUp");
     m_record = new UploadRecord(m_txtUp, this);
-    m_keeper = new ReadingsKeeper(m_exchange, *m_menu, *m_record, *this, this);
+    m_keeper = new ReadingsKeeper(m_session.exchange(), *m_menu, *m_record, *this, this);
 
-    m_serialLink = std::make_unique<SerialLink>(*m_port, m_exchange, *this, control<QComboBox>("Combo1"),
+    m_serialLink = std::make_unique<SerialLink>(m_session.port(), m_session.exchange(), *this, control<QComboBox>("Combo1"),
                                                 control<QComboBox>("Combo2"));
     wireControls();
     wireMenu();
@@ -291,21 +286,21 @@ void FrmMain::wireControls()
     onClick("Command1", [link] { link->Command1_Click(); });
     onClick("cmdOpenADJ", [this] { cmdOpenADJ_Click(); });
 
-    onClick("comDoOnce", [this] { m_liveReadings.comDoOnce_Click(); });
-    onClick("cmdOneM", [this] { m_liveReadings.cmdOneM_Click(); });
-    onClick("cmdStopOnce", [this] { m_liveReadings.cmdStopOnce_Click(); });
-    onClick("Command2", [this] { m_liveReadings.Command2_Click(); });
+    onClick("comDoOnce", [this] { m_session.liveReadings().comDoOnce_Click(); });
+    onClick("cmdOneM", [this] { m_session.liveReadings().cmdOneM_Click(); });
+    onClick("cmdStopOnce", [this] { m_session.liveReadings().cmdStopOnce_Click(); });
+    onClick("Command2", [this] { m_session.liveReadings().Command2_Click(); });
 
-    onClick("cmdReadAdd", [this] { m_deviceAddress.cmdReadAdd_Click(); });
-    onClick("cmdChangeID", [this] { m_deviceAddress.cmdChangeID_Click(); });
+    onClick("cmdReadAdd", [this] { m_session.deviceAddress().cmdReadAdd_Click(); });
+    onClick("cmdChangeID", [this] { m_session.deviceAddress().cmdChangeID_Click(); });
 
     for (int k = 0; k < int(cmdSet.size()); ++k)
-        connect(cmdSet[std::size_t(k)], &QPushButton::clicked, this, [this, k] { m_parameters.cmdSet_Click(k); });
-    onClick("Command3", [this] { m_parameters.Command3_Click(); });
+        connect(cmdSet[std::size_t(k)], &QPushButton::clicked, this, [this, k] { m_session.parameters().cmdSet_Click(k); });
+    onClick("Command3", [this] { m_session.parameters().Command3_Click(); });
 
     for (int k = 0; k < int(cmdRead.size()); ++k)
-        connect(cmdRead[std::size_t(k)], &QPushButton::clicked, this, [this, k] { m_calibration.cmdRead_Click(k); });
-    onClick("cmdCal", [this] { m_calibration.cmdCal_Click(); });
+        connect(cmdRead[std::size_t(k)], &QPushButton::clicked, this, [this, k] { m_session.calibration().cmdRead_Click(k); });
+    onClick("cmdCal", [this] { m_session.calibration().cmdCal_Click(); });
 }
 
 void FrmMain::wireMenu()

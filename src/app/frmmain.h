@@ -1,14 +1,10 @@
 #pragma once
 
-#include "sensor/calibration.h"
-#include "sensor/deviceaddress.h"
-#include "sensor/exchange.h"
 #include "app/filechooser.h"
-#include "sensor/livereadings.h"
 #include "app/messageseam.h"
-#include "sensor/panel.h"
-#include "sensor/parameters.h"
 #include "app/seriallink.h"
+#include "sensor/panel.h"
+#include "session/toolsession.h"
 
 #include <QMainWindow>
 
@@ -45,10 +41,11 @@ public:
     void setMessageShower(MessageSeam::Shower shower);
     void setFileChooser(FileChooser chooser);
 
-    Exchange &exchange() { return m_exchange; }
+    ToolSession &session() { return m_session; }
+    Exchange &exchange() { return m_session.exchange(); }
     SerialLink &serialLink() { return *m_serialLink; }
-    LiveReadings &liveReadings() { return m_liveReadings; }
-    SerialControl &port() { return *m_port; }
+    LiveReadings &liveReadings() { return m_session.liveReadings(); }
+    SerialControl &port() { return m_session.port(); }
     MainMenu &mainMenu() { return *m_menu; }
     UploadRecord &uploadRecord() { return *m_record; }
     ReadingsKeeper &readingsKeeper() { return *m_keeper; }
@@ -100,16 +97,10 @@ private:
     UploadRecord *m_record = nullptr;
     ReadingsKeeper *m_keeper = nullptr;
 
-    std::unique_ptr<SerialControl> m_port;
     MessageSeam m_messages;
-    Exchange m_exchange;
+    ToolSession m_session;
     std::unique_ptr<SerialLink> m_serialLink;
-    // After the exchange: their decoders, registered with it, point back at them.
-    LiveReadings m_liveReadings;
-    DeviceAddress m_deviceAddress;
-    Parameters m_parameters;
-    Calibration m_calibration;
-    // Last: it gives the port back to the exchange when it goes, before they go.
+    // Last: it gives the line back to the session when it goes, before the session goes.
     std::unique_ptr<FinderDialog> m_finder;
 };
 

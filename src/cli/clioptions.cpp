@@ -89,6 +89,8 @@ std::optional<PortName> ReadPort(const QString &text)
     return std::nullopt;
 }
 
+constexpr int LastOwnAddress = 247;
+
 // An address box's rule: a number, rounded down.
 std::optional<quint8> ReadAddress(const QString &text)
 {
@@ -101,7 +103,7 @@ std::optional<quint8> ReadAddress(const QString &text)
     return quint8(whole);
 }
 
-QString StoreRefusalReason(int row, const QString &text, const QString &message)
+QString StoreRefusalReason(int row, const QString &text)
 {
     QString why;
     const std::optional<float> value = ReadSingle(text);
@@ -110,10 +112,11 @@ QString StoreRefusalReason(int row, const QString &text, const QString &message)
         why = QStringLiteral("not a number");
     else if (bound && *value > *bound)
         why = QStringLiteral("above %1, the limit of %2").arg(*bound).arg(QLatin1String(RowMeanings[row]));
+    else if (*value < 0)
+        why = QStringLiteral("negative; no register of %1 holds it").arg(QLatin1String(RowMeanings[row]));
     else
-        why = QStringLiteral("fits no register of %1 (0 to 65535; a negative value is stored as 65536 plus it)")
-                  .arg(QLatin1String(RowMeanings[row]));
-    return QStringLiteral("%1 %2: %3 (%4)").arg(RowName(row), text, why, message);
+        why = QStringLiteral("fits no register of %1 (0 to 65535)").arg(QLatin1String(RowMeanings[row]));
+    return QStringLiteral("%1 %2: %3").arg(RowName(row), text, why);
 }
 
 class Reader
@@ -206,7 +209,7 @@ bool Reader::store(int row, const QString &text)
             return refuse(QStringLiteral("%1 is given twice").arg(RowName(row)));
     const RowStore checked = RowStoreValue(row, text);
     if (!checked.value)
-        return refuse(StoreRefusalReason(row, text, checked.refusal));
+        return refuse(StoreRefusalReason(row, text));
     m_options.stores << StoreItem{row, *checked.value};
     return true;
 }
@@ -237,12 +240,19 @@ bool Reader::addressOptions()
     if (!given("to"))
         return refuse(QStringLiteral("address needs --to A"));
     const QString from = given("from") ? value("from") : QStringLiteral("250");
-    if (const std::optional<QString> refusal = ChangeRefusal(from, value("to")))
-        return refuse(QStringLiteral("--from %1 --to %2: the new address must be 1 to 250, the present one "
-                                     "1 to 255 (%3)")
-                          .arg(from, value("to"), *refusal));
+    if (ChangeRefusal(from, value("to")))
+        return refuse(QStringLiteral("--from %1 --to %2: the new address must be 1 to %3, the present one "
+                                     "1 to 255")
+                          .arg(from, value("to"))
+                          .arg(LastOwnAddress));
     m_options.from = RoundedDownByte(from);
     m_options.to = RoundedDownByte(value("to"));
+    // 248 to 255 are reserved, 250 above all: every sensor answers it, so none can own it.
+    if (m_options.to > LastOwnAddress)
+        return refuse(QStringLiteral("--to %1: the new address must be 1 to %2 (248 to 255 are reserved, "
+                                     "250 is the address every sensor answers)")
+                          .arg(value("to"))
+                          .arg(LastOwnAddress));
     return true;
 }
 
@@ -327,15 +337,17 @@ Commands:
                          19200 baud; print the rate and address that answer
   read                   read the live values (registers 0 to 5); stops at the
                          first read that fails
-  set                    store through address 250, then read back and compare
+  set                    store each value, then read back and compare
   address --to A         give the sensor address A; check that it answers there
 
 Options:
   --port COMn|DEVICE     COM1 to COM25, resolved as the window does, or a device
                          path (default COM1)
   --baud RATE            line rate for read, set, address (default 9600)
-  --address A            device address of read and of set's read-back, 1 to
-                         250 (default 250, which any sensor answers)
+  --address A            device address of read and set, 1 to 250 (default
+                         250, which any sensor answers: use it only with one
+                         sensor alone on the line, as a store to 250 reaches
+                         every sensor)
   --count N              read N times (default 1)
   --interval MS          start reads MS milliseconds apart (default 0: back to
                          back)
@@ -344,7 +356,7 @@ Options:
   --sleep S              set: sleep time, at most 65000 seconds
   --item N=VALUE         set: calibration item N, 1 to 8 (item 1 at most 65000);
                          may be repeated
-  --to A, --from A       address: new address 1 to 250; present one (default 250,
+  --to A, --from A       address: new address 1 to 247; present one (default 250,
                          whichever sensor is on the line)
   --timeout MS           time-out of each try (default 500)
   --retries N            further tries after a silent or bad reply (default 2)

@@ -26,13 +26,78 @@ Field Number(const QString &key, qint64 value)
     return {key, QString::number(value), true};
 }
 
+QString VerdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::BadCrc:
+        return QStringLiteral("a reply whose CRC does not hold");
+    case Verdict::ForeignAddress:
+        return QStringLiteral("a reply from another device address");
+    case Verdict::ForeignFunction:
+        return QStringLiteral("a reply of another function");
+    case Verdict::ForeignCount:
+        return QStringLiteral("a reply with another byte count");
+    case Verdict::EchoDiffers:
+        return QStringLiteral("an echo that differs from the request");
+    case Verdict::CutShort:
+        return QStringLiteral("a reply cut short");
+    case Verdict::Noise:
+        return QStringLiteral("bytes that make no frame");
+    case Verdict::Late:
+        return QStringLiteral("a late reply to an earlier request");
+    case Verdict::Unrequested:
+        return QStringLiteral("a frame nobody asked for");
+    case Verdict::Upload:
+        return QStringLiteral("an upload frame");
+    case Verdict::Exception:
+        return QStringLiteral("an exception reply");
+    case Verdict::Incomplete:
+    case Verdict::Good:
+    case Verdict::NoAnswer:
+        break;
+    }
+    return QStringLiteral("no answer");
+}
+
+// "2400: no answer (...); 4800: ..."
+QString triesText(const QList<RateTry> &tries)
+{
+    QStringList texts;
+    for (const RateTry &rate : tries)
+        texts << QStringLiteral("%1: %2").arg(rate.baud).arg(TransactionFailureText(rate.result, {}));
+    return texts.join(QStringLiteral("; "));
+}
+
 } // namespace
+
+QString TransactionFailureText(const TransactionResult &result, const TransactionPolicy &policy)
+{
+    QString text;
+    switch (result.status) {
+    case TransactionResult::Done:
+        return {};
+    case TransactionResult::PortError:
+        return QStringLiteral("the line failed; the port is closed");
+    case TransactionResult::Cancelled:
+        return QStringLiteral("cancelled");
+    case TransactionResult::ExceptionReply:
+        return QStringLiteral("exception reply, code %1").arg(result.exceptionCode);
+    case TransactionResult::NoAnswer:
+    case TransactionResult::BadReply:
+        text = VerdictText(result.verdict);
+        break;
+    }
+    if (!result.reply.isEmpty())
+        text += QStringLiteral(": ") + ReceivedHex(result.reply).trimmed();
+    return QStringLiteral("%1 (%2 tries, %3 ms each)").arg(text).arg(result.tries).arg(policy.timeoutMs);
+}
 
 CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream &err)
     : m_options(options)
     , m_err(err)
     , m_writer(out, options.format)
-    , m_transaction(m_port)
+    , m_engine(m_port)
+    , m_transaction(m_engine)
 {
     m_transaction.setPolicy(options.policy);
     m_port.setCommPort(options.port.comNumber);
@@ -76,7 +141,7 @@ int CliSession::ports()
 
 int CliSession::find()
 {
-    SensorFinder finder(m_port);
+    SensorFinder finder(m_port, m_engine);
     finder.setPolicy(m_options.policy);
     const FinderResult result = RunFinder(finder, FinderRates());
     switch (result.status) {
@@ -84,13 +149,16 @@ int CliSession::find()
         m_writer.write({Number(QStringLiteral("baud"), result.baud), Number(QStringLiteral("address"), result.address)});
         return ExitDone;
     case FinderResult::PortError:
-        return fail(ExitPort, QStringLiteral("%1: %2").arg(m_options.port.shown(), result.details.join(QStringLiteral("; "))));
+        return fail(ExitPort, QStringLiteral("%1: the port does not open at %2 baud%3")
+                                  .arg(m_options.port.shown())
+                                  .arg(result.failedBaud)
+                                  .arg(result.openFailure.isEmpty() ? QString() : QStringLiteral(": ") + result.openFailure));
     default:
         return fail(ExitNoAnswer,
                     QStringLiteral("no sensor answers on %1 at 2400, 4800, 9600 or 19200 baud (%2). Likely causes: "
                                    "it is asleep (wait for its wake time, wake it, or give --wait-awake); "
                                    "the A and B wires are swapped; it is on another port (see kx4816n-cli ports)")
-                        .arg(m_options.port.shown(), result.details.join(QStringLiteral("; "))));
+                        .arg(m_options.port.shown(), triesText(result.tries)));
     }
 }
 
@@ -123,7 +191,8 @@ int CliSession::set()
     if (const int code = openPort())
         return code;
     for (const StoreItem &item : std::as_const(m_options.stores)) {
-        const TransactionResult result = RunTransaction(m_transaction, StoreRequest(item.row, item.value));
+        const TransactionResult result =
+            RunTransaction(m_transaction, StoreRequest(item.row, item.value, m_options.address));
         if (const std::optional<int> code = failure(result, QStringLiteral("store of %1").arg(RowName(item.row))))
             return *code;
     }
@@ -151,7 +220,7 @@ int CliSession::address()
     if (const int code = openPort())
         return code;
     const RequestBytes change{m_options.from, 0x06, 0x0B, 0x00, 0x00, m_options.to};
-    const TransactionResult changed = RunTransaction(m_transaction, change);
+    const TransactionResult changed = RunTransaction(m_transaction, ExpectAddressChange(BuildRequestFrame(change)));
     if (const std::optional<int> code =
             failure(changed, QStringLiteral("address change at address %1").arg(m_options.from)))
         return *code;
@@ -162,7 +231,7 @@ int CliSession::address()
     if (answered.status != TransactionResult::Done)
         return fail(ExitCheckFailed, QStringLiteral("the sensor took address %1 but does not answer there: %2")
                                          .arg(m_options.to)
-                                         .arg(answered.detail));
+                                         .arg(TransactionFailureText(answered, m_options.policy)));
     m_writer.write({Number(QStringLiteral("address"), m_options.to),
                     Number(QStringLiteral("previous"), quint8(changed.reply.at(0)))});
     return ExitDone;
@@ -193,11 +262,11 @@ std::optional<int> CliSession::failure(const TransactionResult &result, const QS
     case TransactionResult::Done:
         return std::nullopt;
     case TransactionResult::NoAnswer:
-        return fail(ExitNoAnswer, QStringLiteral("%1: %2").arg(what, result.detail));
+        return fail(ExitNoAnswer, QStringLiteral("%1: %2").arg(what, TransactionFailureText(result, m_options.policy)));
     case TransactionResult::PortError:
-        return fail(ExitPort, QStringLiteral("%1: %2").arg(what, result.detail));
+        return fail(ExitPort, QStringLiteral("%1: %2").arg(what, TransactionFailureText(result, m_options.policy)));
     default:
-        return fail(ExitBadReply, QStringLiteral("%1: %2").arg(what, result.detail));
+        return fail(ExitBadReply, QStringLiteral("%1: %2").arg(what, TransactionFailureText(result, m_options.policy)));
     }
 }
 

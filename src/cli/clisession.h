@@ -3,6 +3,7 @@
 #include "cli/clioptions.h"
 #include "serial/qserialportcontrol.h"
 #include "cli/recordwriter.h"
+#include "modbus/requestengine.h"
 #include "modbus/transaction.h"
 
 class QTextStream;
@@ -33,8 +34,12 @@ private:
     QTextStream &m_err;
     RecordWriter m_writer;
     QSerialPortControl m_port;
+    RequestEngine m_engine;
     Transaction m_transaction;
 };
+
+// What went wrong with a transaction, in the CLI's words: "no answer (3 tries, 500 ms each)".
+QString TransactionFailureText(const TransactionResult &result, const TransactionPolicy &policy);
 
 // main() of kx4816n-cli, after the application object exists.
 int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err);

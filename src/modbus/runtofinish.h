@@ -1,24 +1,23 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
 
-// Starts an operation that reports once through its finished signal and turns the
-// event loop until it has. Turns rather than a QEventLoop: its quit() would cost a
-// wake-up of the dispatcher per operation.
+// Starts an operation that reports once through its finished signal and runs a
+// local event loop until it has. exec()/quit() rather than turning
+// processEvents until a flag is set: on Windows processEvents goes on to wait
+// for the next message after a signal delivered from a timer, and would block.
 template<typename Operation, typename Result, typename Start>
 Result RunToFinish(Operation &operation, void (Operation::*finished)(const Result &), Start start)
 {
     Result result;
-    bool over = false;
-    const QMetaObject::Connection done = QObject::connect(&operation, finished, [&](const Result &r) {
+    QEventLoop loop;
+    const QMetaObject::Connection done = QObject::connect(&operation, finished, &loop, [&](const Result &r) {
         result = r;
-        over = true;
+        loop.quit();
     });
     start();
-    while (!over)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    loop.exec();
     QObject::disconnect(done);
     return result;
 }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr qint16 ChangeKind = 5;
 constexpr qint16 AddressKind = 6; // also the kind of a parameter store
+constexpr int EchoLength = 8;
 
 } // namespace
 
@@ -20,7 +21,7 @@ DeviceAddress::DeviceAddress(Exchange &exchange, Panel &panel)
         showAddress(ReplyAddress(received, 0));
     });
     m_exchange.setDecoder(ChangeKind, [this](const QByteArray &received) {
-        showAddress(ChangedAddress(received, m_exchange.LastRequest()));
+        showAddress(ChangedAddress(received));
     });
 }
 
@@ -38,7 +39,7 @@ void DeviceAddress::cmdChangeID_Click()
         return;
     }
     m_exchange.SendDirect({RoundedDownByte(presentText), 0x06, 0x0B, 0x00, 0x00, RoundedDownByte(newText)},
-                          ChangeKind);
+                          ChangeKind, ReplyForm::AddressChange);
 }
 
 void DeviceAddress::showAddress(const std::optional<QString> &address)
@@ -56,13 +57,10 @@ std::optional<QString> ReplyAddress(const QByteArray &received, int index)
     return QString::number(quint8(received.at(index)));
 }
 
-std::optional<QString> ChangedAddress(const QByteArray &received, const RequestFrame &request)
+std::optional<QString> ChangedAddress(const QByteArray &received)
 {
-    const QByteArray echoed = request.toByteArray().left(6);
-    if (received.startsWith(echoed))
-        return ReplyAddress(received, 5);
-    // Sensors that do not echo put the new address at index 3.
-    return ReplyAddress(received, 3);
+    // The standard echo holds the new address as its value; the sensor's own reply at index 3.
+    return ReplyAddress(received, received.size() == EchoLength ? 5 : 3);
 }
 
 std::optional<QString> ChangeRefusal(const QString &presentText, const QString &newText)

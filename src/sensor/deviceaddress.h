@@ -31,9 +31,8 @@ private:
 // The decimal text of the reply's byte at index, if it was received.
 std::optional<QString> ReplyAddress(const QByteArray &received, int index);
 
-// The address a change reply gives: the new address of the request when the
-// reply begins with the request's echo (function 06), else the byte at index 3.
-std::optional<QString> ChangedAddress(const QByteArray &received, const RequestFrame &request);
+// The address a judged change reply gives: the value of the echo, else the byte at index 3.
+std::optional<QString> ChangedAddress(const QByteArray &received);
 
 // The message of the first check that refuses an address change.
 std::optional<QString> ChangeRefusal(const QString &presentText, const QString &newText);

@@ -1,6 +1,6 @@
 #include "sensor/exchange.h"
 
-#include "serial/linesettings.h"
+#include "sensor/livereadings.h"
 #include "serial/serialcontrol.h"
 
 #include <QLocale>
@@ -8,15 +8,16 @@
 
 #include <limits>
 
-Exchange::Exchange(SerialControl &port, Panel &panel, QObject *parent)
+Exchange::Exchange(RequestEngine &engine, SerialControl &port, Panel &panel, QObject *parent)
     : QObject(parent)
+    , m_engine(engine)
     , m_port(port)
     , m_panel(panel)
     , m_clock([] { return QDateTime::currentDateTime(); })
-    , m_ticks([this] { return m_since.nsecsElapsed() / 1000; })
 {
-    m_since.start();
-    connect(&m_port, &SerialControl::OnComm, this, &Exchange::MSComm1_OnComm);
+    connect(&m_engine, &RequestEngine::lineEvent, this, &Exchange::onLineEvent);
+    connect(&m_engine, &RequestEngine::bytesArrived, this, &Exchange::onBytes);
+    connect(&m_engine, &RequestEngine::judged, this, &Exchange::onJudged);
 }
 
 void Exchange::PrepareForRequest()
@@ -41,47 +42,45 @@ void Exchange::SendChecked(const RequestBytes &bytes, qint16 kind)
     m_panel.bringToFront(Lamp::ImgYellow);
     PrepareForRequest();
     const RequestFrame frame = BuildRequestFrame(bytes);
-    startRequest(frame, ReplyLengthFor(frame));
     m_replyLength = ExpectedReplyLength(frame);
-    m_port.setRThreshold(m_replyLength);
     m_requestKind = kind;
-    m_port.setOutput(frame.toByteArray());
+    send(frame, kind, std::nullopt);
     m_commandHex += RequestHex(frame);
     m_panel.setText(Box::txtCommand, m_commandHex);
 }
 
-void Exchange::SendDirect(const RequestBytes &bytes, qint16 kind)
+void Exchange::SendDirect(const RequestBytes &bytes, qint16 kind, std::optional<ReplyForm> form)
 {
     m_requestKind = kind;
     m_commandHex.clear();
     m_panel.setText(Box::txtState, QString());
     PrepareForRequest();
     const RequestFrame frame = BuildRequestFrame(bytes);
-    startRequest(frame, ReplyLengthFor(frame));
+    m_lastRequest = frame;
     m_replyLength = 6;
     m_commandHex = RequestHex(frame);
-    m_port.setRThreshold(6);
     m_panel.setText(Box::txtCommand, m_commandHex);
     if (m_port.PortOpen()) {
         m_panel.bringToFront(Lamp::imgConnected);
-        m_port.setOutput(frame.toByteArray());
+        send(frame, kind, form);
     } else {
         m_panel.bringToFront(Lamp::imgNotConnected);
     }
 }
 
-void Exchange::startRequest(const RequestFrame &frame, int replyLength)
+void Exchange::send(const RequestFrame &frame, qint16 kind, std::optional<ReplyForm> form)
 {
     m_lastRequest = frame;
-    m_completeLength = replyLength;
     m_uploading = false;
+    const Expectation expected = form ? Expectation{frame, *form} : ExpectReply(frame);
+    m_engine.send(frame, expected, [this, kind](const Outcome &outcome) { onOutcome(kind, outcome); });
 }
 
 void Exchange::ListenForUploads(qint16 kind)
 {
     m_requestKind = kind;
     m_uploading = true;
-    m_uploads.clear();
+    m_engine.listen();
 }
 
 void Exchange::setDecoder(qint16 kind, Decoder decoder)
@@ -94,83 +93,147 @@ void Exchange::setClock(Clock clock)
     m_clock = std::move(clock);
 }
 
-void Exchange::setTicks(Ticks ticks)
+void Exchange::onLineEvent(int)
 {
-    m_ticks = std::move(ticks);
-}
-
-void Exchange::MSComm1_OnComm()
-{
+    if (m_suspended)
+        return;
     if (m_receiveCount < std::numeric_limits<qint32>::max())
         ++m_receiveCount;
     m_panel.setCounter(Counter::lblErrCounter, QString::number(m_receiveCount));
-    if (m_port.CommEvent() != SerialControl::EventReceive)
-        return;
-
-    const QByteArray received = m_port.Input();
-    // Upload frames come back to back: a byte arriving now may begin the next one.
-    if (!m_uploading)
-        m_port.setInBufferCount(0);
-    m_panel.setText(Box::txtState, ReceivedHex(received));
-    if (m_uploading)
-        receiveUploads(received);
-    else
-        receiveReply(received);
 }
 
-void Exchange::receiveReply(const QByteArray &received)
+void Exchange::onBytes(const QByteArray &bytes)
 {
-    // A read shorter than the whole reply is decoded as the threshold left it,
-    // so that the address decoders still take their byte from a 6-byte read.
-    if (m_completeLength == 0 || received.size() < m_completeLength) {
-        decode(received);
-        record(received, {});
+    if (!m_suspended)
+        m_panel.setText(Box::txtState, ReceivedHex(bytes));
+}
+
+void Exchange::onJudged(const Reception &reception)
+{
+    if (m_suspended)
+        return;
+    if (reception.verdict == Verdict::Upload) {
+        decode(LiveKind, reception.bytes);
+        recordGood(LiveKind, reception.bytes);
+        m_panel.bringToFront(Lamp::imgConnected);
         return;
     }
-    const ReplyCheck check = CheckReply(received, m_completeLength);
-    const QByteArray frame = received.left(check.length);
-    if (check.status == ReplyStatus::Good)
-        decode(frame);
-    record(frame, ReplyVerdictText(check));
+    recordFailure(m_requestKind, reception.bytes, VerdictWord(reception.verdict, reception.exceptionCode));
 }
 
-void Exchange::receiveUploads(const QByteArray &received)
+void Exchange::onOutcome(qint16 kind, const Outcome &outcome)
 {
-    if (const std::optional<LineSettings> line = ParseLineSettings(m_port.Settings())) {
-        m_uploads.setCharacterUs(CharacterMicroseconds(*line));
-        m_uploads.setSilenceUs(FrameSilenceMicroseconds(*line));
+    if (m_suspended)
+        return;
+    switch (outcome.status) {
+    case Outcome::Good:
+        decode(kind, outcome.frame);
+        recordGood(kind, outcome.frame);
+        m_panel.bringToFront(Lamp::imgConnected);
+        m_hinted = false;
+        return;
+    case Outcome::Exception:
+        recordFailure(kind, outcome.frame, VerdictWord(Verdict::Exception, outcome.exceptionCode));
+        break;
+    case Outcome::CutShort:
+        recordFailure(kind, outcome.frame, VerdictWord(Verdict::CutShort));
+        break;
+    case Outcome::NoAnswer:
+        // What was heard instead already has its lines.
+        if (outcome.heard == Verdict::NoAnswer)
+            recordFailure(kind, {}, m_hinted ? VerdictWord(Verdict::NoAnswer) : NoAnswerHint());
+        m_hinted = true;
+        break;
+    case Outcome::LineFailed:
+        break;
+    case Outcome::Superseded:
+        return;
     }
-    const UploadFrameFinder::Found found = m_uploads.take(received, m_ticks());
-    for (const QByteArray &frame : found.frames) {
-        decode(frame);
-        record(frame, {});
-    }
-    // The next event comes when the frame begun can be whole.
-    m_port.setRThreshold(m_uploads.needed());
+    // No good link to the sensor: it did not answer, or not soundly.
+    m_panel.bringToFront(Lamp::imgNotConnected);
 }
 
-void Exchange::decode(const QByteArray &frame)
+void Exchange::decode(qint16 kind, const QByteArray &frame)
 {
-    const auto decoder = m_decoders.constFind(m_requestKind);
+    const auto decoder = m_decoders.constFind(kind);
     if (decoder != m_decoders.constEnd())
         (*decoder)(frame);
 }
 
-void Exchange::record(const QByteArray &frame, const QString &verdict)
+void Exchange::recordGood(qint16 kind, const QByteArray &frame)
 {
     const QDateTime when = m_clock();
-    const ReceivedFrame received{when, frame, m_requestKind, verdict.isEmpty(), verdict,
-                                 m_panel.value(0), m_panel.value(1), m_panel.value(2)};
-    const QString timeStamp = RecordTimeStamp(when, QLocale::system());
-    if (received.good) {
-        m_panel.appendRecord(UploadRecordLine(timeStamp, received.moisture, received.voltage, received.range));
-        m_panel.bringToFront(Lamp::imgConnected);
-    } else {
-        m_panel.appendRecord(VerdictRecordLine(timeStamp, verdict));
-        // Still waiting for a good reply.
-        m_panel.bringToFront(Lamp::ImgYellow);
-    }
+    const ReceivedFrame received{when, frame, kind, true, kindWord(kind), m_panel.value(0), m_panel.value(1),
+                                 m_panel.value(2)};
+    m_panel.appendRecord(UploadRecordLine(RecordTimeStamp(when, QLocale::system()), received.moisture,
+                                          received.voltage, received.range));
     emit frameReceived(received);
+}
+
+void Exchange::recordFailure(qint16 kind, const QByteArray &bytes, const QString &word)
+{
+    const QDateTime when = m_clock();
+    const ReceivedFrame received{when, bytes, kind, false, word, m_panel.value(0), m_panel.value(1), m_panel.value(2)};
+    m_panel.appendRecord(VerdictRecordLine(RecordTimeStamp(when, QLocale::system()), word));
+    emit frameReceived(received);
+}
+
+// What a good reply that brings no live values was, for the log file.
+QString Exchange::kindWord(qint16 kind) const
+{
+    switch (kind) {
+    case 3:
+    case 4:
+    case 7:
+    case 8:
+        return QStringLiteral("原始电压");
+    case 5:
+        return QStringLiteral("地址修改应答");
+    case 6:
+        return m_lastRequest.bytes[1] == 0x06 ? QStringLiteral("设置应答") : QStringLiteral("地址应答");
+    case 9:
+        return QStringLiteral("参数读回");
+    default:
+        return {};
+    }
+}
+
+QString VerdictWord(Verdict verdict, quint8 exceptionCode)
+{
+    switch (verdict) {
+    case Verdict::BadCrc:
+        return QStringLiteral("校验错误");
+    case Verdict::Exception:
+        return QStringLiteral("异常应答 ") + FormatHex(exceptionCode);
+    case Verdict::ForeignAddress:
+        return QStringLiteral("应答地址不符");
+    case Verdict::ForeignFunction:
+        return QStringLiteral("应答功能码不符");
+    case Verdict::ForeignCount:
+        return QStringLiteral("应答字节数不符");
+    case Verdict::EchoDiffers:
+        return QStringLiteral("应答回显不符");
+    case Verdict::CutShort:
+        return QStringLiteral("应答不完整");
+    case Verdict::Noise:
+        return QStringLiteral("无效数据");
+    case Verdict::NoAnswer:
+        return QStringLiteral("无应答");
+    case Verdict::Late:
+        return QStringLiteral("迟到的应答");
+    case Verdict::Unrequested:
+        return QStringLiteral("未请求的数据");
+    case Verdict::Incomplete:
+    case Verdict::Good:
+    case Verdict::Upload:
+        break;
+    }
+    return {};
+}
+
+QString NoAnswerHint()
+{
+    return QStringLiteral("无应答（请检查设备地址、波特率，以及传感器是否在休眠）");
 }
 
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)

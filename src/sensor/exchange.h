@@ -1,52 +1,55 @@
 #pragma once
 
-#include "sensor/panel.h"
 #include "modbus/receivedframe.h"
-#include "modbus/replycheck.h"
+#include "modbus/replyjudge.h"
+#include "modbus/requestengine.h"
 #include "modbus/requestframe.h"
-#include "modbus/uploadframefinder.h"
+#include "sensor/panel.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class SerialControl;
 
-// One master, one pending request: sends frames to the serial control and hands
-// whatever arrives next to the decoder of the pending RequestKind, once the
-// reply's CRC holds and it is no exception reply; a read too short to hold a
-// whole reply goes to the decoder unjudged. In active upload it finds the
-// sensor's frames in the stream instead. No time-out, no retry.
+// The window's side of the line: sends through the line's engine as the
+// buttons ask (SendChecked, SendDirect), shows every block received as hex and
+// counts every event, and hands only a good reply to the pending request to
+// the decoder of its RequestKind; everything else the engine judges (failures,
+// time-outs, late or unrequested frames) becomes a record line that says so.
+// The sensor's own upload frames are decoded as live values.
 class Exchange : public QObject
 {
     Q_OBJECT
 
 public:
-    using Decoder = std::function<void(const QByteArray &received)>;
+    using Decoder = std::function<void(const QByteArray &frame)>;
     using Clock = std::function<QDateTime()>;
-    // Monotonic microseconds, for the line's silence between frames.
-    using Ticks = std::function<qint64()>;
 
-    Exchange(SerialControl &port, Panel &panel, QObject *parent = nullptr);
+    Exchange(RequestEngine &engine, SerialControl &port, Panel &panel, QObject *parent = nullptr);
 
     // Discards waiting bytes and silences the receive event until a threshold is set.
     void PrepareForRequest();
     // Refuses a closed port with a message, clears PortReady; else yellow lamp and send.
     void SendChecked(const RequestBytes &bytes, qint16 kind);
     // Always builds and shows the frame; sends it (green lamp) only on an open port.
-    void SendDirect(const RequestBytes &bytes, qint16 kind);
+    // form: the reply's shape when it is not the one the function implies.
+    void SendDirect(const RequestBytes &bytes, qint16 kind, std::optional<ReplyForm> form = std::nullopt);
 
-    // Listens for the frames the sensor sends unasked, decoded under kind, until
-    // the next request is sent.
+    // Listens for the frames the sensor sends unasked, until the next request is sent.
     void ListenForUploads(qint16 kind);
     bool listeningForUploads() const { return m_uploading; }
+    // Whether a request still awaits its reply.
+    bool awaitingReply() const { return m_engine.busy(); }
+
+    // While another user has the line (the finder), the window hears nothing of it.
+    void setSuspended(bool suspended) { m_suspended = suspended; }
 
     void setDecoder(qint16 kind, Decoder decoder);
     void setClock(Clock clock);
-    void setTicks(Ticks ticks);
 
     // The last request built, sent or not.
     const RequestFrame &LastRequest() const { return m_lastRequest; }
@@ -63,27 +66,28 @@ public:
     void setPortReady(bool ready) { m_portReady = ready; }
 
     SerialControl &port() { return m_port; }
-
-    // The receive handler, connected to the serial control's OnComm.
-    void MSComm1_OnComm();
+    RequestEngine &engine() { return m_engine; }
 
 signals:
     // After each received frame's record line; the log file and the chart listen.
     void frameReceived(const ReceivedFrame &frame);
 
 private:
-    void receiveReply(const QByteArray &received);
-    void receiveUploads(const QByteArray &received);
-    void decode(const QByteArray &frame);
-    void record(const QByteArray &frame, const QString &verdict);
-    void startRequest(const RequestFrame &frame, int replyLength);
+    void send(const RequestFrame &frame, qint16 kind, std::optional<ReplyForm> form);
+    void onLineEvent(int event);
+    void onBytes(const QByteArray &bytes);
+    void onJudged(const Reception &reception);
+    void onOutcome(qint16 kind, const Outcome &outcome);
+    void decode(qint16 kind, const QByteArray &frame);
+    void recordGood(qint16 kind, const QByteArray &frame);
+    void recordFailure(qint16 kind, const QByteArray &bytes, const QString &word);
+    QString kindWord(qint16 kind) const;
 
+    RequestEngine &m_engine;
     SerialControl &m_port;
     Panel &m_panel;
     QHash<qint16, Decoder> m_decoders;
     Clock m_clock;
-    QElapsedTimer m_since;
-    Ticks m_ticks;
 
     qint16 m_requestKind = 0;
     qint16 m_replyLength = 0;
@@ -91,10 +95,17 @@ private:
     qint32 m_receiveCount = 0;
     bool m_portReady = false;
     RequestFrame m_lastRequest;
-    int m_completeLength = 0; // of a reply to the last request; 0: none expected
     bool m_uploading = false;
-    UploadFrameFinder m_uploads;
+    bool m_suspended = false;
+    // The first time-out after good replies carries a hint; the next ones do not.
+    bool m_hinted = false;
 };
+
+// The words the window shows for what the engine judged.
+QString VerdictWord(Verdict verdict, quint8 exceptionCode = 0);
+
+// What the record says of the first silent request after good replies.
+QString NoAnswerHint();
 
 // The local date in the locale's short form, a space, the time with seconds.
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale);

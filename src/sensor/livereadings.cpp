@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int UploadFrameLength = 11;
 constexpr qint64 CounterWrapsAbove = 65535;
 
 QString LiveText(int box, qint32 value)
@@ -69,7 +68,8 @@ void LiveReadings::Timer2_Timer()
         m_panel.setText(Box::txtDataLength, QStringLiteral("1"));
     if (m_panel.counter(Counter::lblCounter).toLongLong() > CounterWrapsAbove)
         m_panel.setCounter(Counter::lblCounter, QStringLiteral("0"));
-    if (m_exchange.PortReady())
+    // One request at a time: a reply still on its way would otherwise be taken for the next one's.
+    if (m_exchange.PortReady() && !m_exchange.awaitingReply())
         singleRead(OnRefusal::StopPolling);
 }
 

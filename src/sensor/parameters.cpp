@@ -33,12 +33,12 @@ std::optional<QString> BoundRefusal(int row, float value)
     }
 }
 
-// Negative values go out in two's complement. The sum is single precision, as the
-// value is, which brings -0.3 to 65536: no register holds that.
+// A negative value would go out in two's complement: -1 as a mode is 65535 to
+// every sensor on the line. No register of the sensor holds a negative number.
 std::optional<quint16> RegisterValue(float value)
 {
     if (value < 0)
-        value += 65536.0f;
+        return std::nullopt;
     const double whole = RoundHalfEven(value);
     if (!(whole >= 0 && whole <= 65535))
         return std::nullopt;
@@ -107,7 +107,7 @@ RowStore RowStoreValue(int row, const QString &text)
     return {registerValue, {}};
 }
 
-RequestBytes StoreRequest(int row, quint16 value)
+RequestBytes StoreRequest(int row, quint16 value, quint8 address)
 {
-    return {UniversalAddress, 0x06, 0x0A, quint8(row + 1), quint8(value >> 8), quint8(value & 0xFF)};
+    return {address, 0x06, 0x0A, quint8(row + 1), quint8(value >> 8), quint8(value & 0xFF)};
 }

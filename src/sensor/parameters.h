@@ -2,6 +2,7 @@
 
 #include "sensor/replyregisters.h"
 #include "modbus/requestframe.h"
+#include "sensor/sensorrequests.h"
 
 #include <QString>
 
@@ -40,5 +41,5 @@ struct RowStore
 };
 RowStore RowStoreValue(int row, const QString &text);
 
-// The store of value at 0x0A01 + row, through the universal address.
-RequestBytes StoreRequest(int row, quint16 value);
+// The store of value at 0x0A01 + row; the window always stores through the universal address.
+RequestBytes StoreRequest(int row, quint16 value, quint8 address = UniversalAddress);

@@ -5,10 +5,10 @@
 #include "serial/serialcontrol.h"
 
 
-SensorFinder::SensorFinder(SerialControl &port, QObject *parent)
+SensorFinder::SensorFinder(SerialControl &port, RequestEngine &engine, QObject *parent)
     : QObject(parent)
     , m_port(port)
-    , m_transaction(port)
+    , m_transaction(engine)
 {
     connect(&m_transaction, &Transaction::finished, this, &SensorFinder::onTransaction);
     // A timer, not a queued call: a cancelled start leaves nothing behind.
@@ -28,7 +28,7 @@ void SensorFinder::setPolicy(const TransactionPolicy &policy)
 void SensorFinder::start(const QList<int> &rates)
 {
     m_rates = rates;
-    m_details.clear();
+    m_tries.clear();
     m_index = 0;
     m_running = true;
     m_wakeDeadline = QDeadlineTimer(m_policy.wakeWaitMs);
@@ -51,7 +51,7 @@ void SensorFinder::tryRate()
         return;
     if (m_index >= m_rates.size()) {
         FinderResult result;
-        result.details = m_details;
+        result.tries = m_tries;
         finish(result);
         return;
     }
@@ -62,9 +62,8 @@ void SensorFinder::tryRate()
     if (!m_port.setPortOpen(true)) {
         FinderResult result;
         result.status = FinderResult::PortError;
-        const QString why = m_port.OpenFailure();
-        result.details << QStringLiteral("the port does not open at %1 baud").arg(baud)
-                + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+        result.failedBaud = baud;
+        result.openFailure = m_port.OpenFailure();
         finish(result);
         return;
     }
@@ -88,15 +87,15 @@ void SensorFinder::onTransaction(const TransactionResult &result)
     if (result.status == TransactionResult::PortError) {
         FinderResult failed;
         failed.status = FinderResult::PortError;
-        failed.details << result.detail;
+        failed.failedBaud = baud;
         finish(failed);
         return;
     }
-    m_details << QStringLiteral("%1: %2").arg(baud).arg(result.detail);
+    m_tries << RateTry{baud, result};
     ++m_index;
     if (m_index == m_rates.size() && !m_wakeDeadline.hasExpired()) {
         m_index = 0;
-        m_details.clear();
+        m_tries.clear();
     }
     tryRate();
 }

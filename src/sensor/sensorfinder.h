@@ -2,6 +2,8 @@
 
 #include "modbus/transaction.h"
 
+class RequestEngine;
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
@@ -11,14 +13,24 @@
 
 class SerialControl;
 
+// What one rate gave.
+struct RateTry
+{
+    int baud = 0;
+    TransactionResult result;
+};
+
 struct FinderResult
 {
     enum Status { Found, NotFound, PortError, Cancelled };
     Status status = NotFound;
     int baud = 0;
     int address = 0;
-    // NotFound: what each rate gave, "2400: no answer (...)"; PortError: why.
-    QStringList details;
+    // NotFound: what each rate of the last round gave.
+    QList<RateTry> tries;
+    // PortError: the rate at which the port failed, and why it did not open (empty: it failed while open).
+    int failedBaud = 0;
+    QString openFailure;
 };
 
 // Looks for a sensor of unknown baud rate and address: the address read at 250,
@@ -31,7 +43,7 @@ class SensorFinder : public QObject
     Q_OBJECT
 
 public:
-    explicit SensorFinder(SerialControl &port, QObject *parent = nullptr);
+    SensorFinder(SerialControl &port, RequestEngine &engine, QObject *parent = nullptr);
 
     void setPolicy(const TransactionPolicy &policy);
     // finished comes later, from the event loop, never inside this call.
@@ -52,7 +64,7 @@ private:
     Transaction m_transaction;
     TransactionPolicy m_policy;
     QList<int> m_rates;
-    QStringList m_details;
+    QList<RateTry> m_tries;
     QDeadlineTimer m_wakeDeadline;
     QTimer m_firstRate;
     int m_index = 0;

@@ -199,7 +199,7 @@ void TestCli::readFormats()
 void TestCli::setStoresAndReadsBack()
 {
     startSimulator();
-    Run run = cli({"set", "--wake", "20", "--sleep", "30.5", "--item", "5=-1"});
+    Run run = cli({"set", "--wake", "20", "--sleep", "30.5", "--item", "5=65535"});
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, QStringLiteral("wake=20 sleep=30 item5=65535\n"));
     const QString log = simLog();
@@ -208,6 +208,13 @@ void TestCli::setStoresAndReadsBack()
     QVERIFY(log.contains(QStringLiteral("IN  FA 06 0A 08 FF FF")));
     run = cli({"read", "--format", "csv"});
     QVERIFY2(run.out.endsWith(QStringLiteral(",0,20,30\n")), qPrintable(run.out));
+
+    // Given its address, a store goes to that sensor alone, not to every sensor on the line.
+    run = cli({"set", "--address", "1", "--wake", "21"});
+    QCOMPARE(run.code, 0);
+    QVERIFY(simLog().contains(QStringLiteral("IN  01 06 0A 02 00 15")));
+    run = cli({"set", "--address", "9", "--wake", "22", "--timeout", "40", "--retries", "0"});
+    QCOMPARE(run.code, 3);
 }
 
 void TestCli::addressChangeIsVerified()
@@ -269,7 +276,7 @@ void TestCli::failures_data()
         << QStringList{"--fault", "no-answer"} << QStringList{"find"} + quick << 3
         << "no sensor answers on COM1 at 2400, 4800, 9600 or 19200 baud (2400: no answer";
     QTest::newRow("bad CRC: 4") << QStringList{"--fault", "bad-crc"} << QStringList{"read"} + quick << 4
-                                << "read at address 250: CRC does not hold: 01 03 0C";
+                                << "read at address 250: a reply whose CRC does not hold: 01 03 0C";
     QTest::newRow("exception: 4") << QStringList{"--fault", "exception"} << QStringList{"set", "--mode", "1"} << 4
                                   << "store of mode: exception reply, code 4";
     QTest::newRow("no device: 2") << none << QStringList{"read", "--port", "COM7"} << 2
@@ -278,6 +285,13 @@ void TestCli::failures_data()
                                      << "/dev/kx4816n-none: the port does not open";
     QTest::newRow("bad argument: 1") << QStringList{} << QStringList{"set", "--wake", "65001"} << 1
                                      << "wake 65001: above 65000";
+    // Two's complement would make -1 a 65535 in every sensor on the line.
+    QTest::newRow("negative mode: 1") << QStringList{} << QStringList{"set", "--mode", "-1"} << 1
+                                      << "mode -1: negative";
+    QTest::newRow("negative item: 1") << QStringList{} << QStringList{"set", "--item", "1=-1"} << 1
+                                      << "item1 -1: negative";
+    QTest::newRow("universal address as new: 1") << QStringList{} << QStringList{"address", "--from", "1", "--to", "250"}
+                                                 << 1 << "--to 250: the new address must be 1 to 247";
 }
 
 void TestCli::failures()

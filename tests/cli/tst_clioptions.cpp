@@ -42,27 +42,25 @@ void TestCliOptions::refused_data()
     QTest::newRow("wait-awake negative") << QStringList{"read", "--wait-awake", "-1"} << "--wait-awake -1";
     QTest::newRow("set nothing") << QStringList{"set"} << "set needs at least one of";
     QTest::newRow("mode 2") << QStringList{"set", "--mode", "2"}
-                            << "mode 2: above 1, the limit of the mode (0 answers only, 1 uploads by itself) "
-                               "(你输入的值有误，正确的值范围为0或1!)";
+                            << "mode 2: above 1, the limit of the mode (0 answers only, 1 uploads by itself)";
     QTest::newRow("wake 65001") << QStringList{"set", "--wake", "65001"}
-                                << "wake 65001: above 65000, the limit of the wake time in seconds "
-                                   "(你输入的值有误，正确的值范围为6500!)";
+                                << "wake 65001: above 65000, the limit of the wake time in seconds";
     QTest::newRow("sleep 12a") << QStringList{"set", "--sleep", "12a"}
-                               << "sleep 12a: not a number (你输入的值有误，请输入0-9的数据，不能含字母！)";
+                               << "sleep 12a: not a number";
     QTest::newRow("item 1 70000") << QStringList{"set", "--item", "1=70000"}
                                   << "item1 70000: above 65000, the limit of item 1, moisture voltage low";
     QTest::newRow("item 5 70000") << QStringList{"set", "--item", "5=70000"}
                                   << "item5 70000: fits no register of item 5, temperature coefficient";
-    QTest::newRow("item -0.3") << QStringList{"set", "--item", "2=-0.3"} << "item2 -0.3: fits no register";
+    QTest::newRow("item -0.3") << QStringList{"set", "--item", "2=-0.3"} << "item2 -0.3: negative";
     QTest::newRow("item 9") << QStringList{"set", "--item", "9=1"} << "--item 9=1: must be N=VALUE with N from 1 to 8";
     QTest::newRow("item without value") << QStringList{"set", "--item", "3"} << "--item 3: must be N=VALUE";
     QTest::newRow("item twice") << QStringList{"set", "--item", "3=1", "--item", "3=2"} << "item3 is given twice";
     QTest::newRow("address without --to") << QStringList{"address"} << "address needs --to A";
     QTest::newRow("to 251") << QStringList{"address", "--to", "251"}
-                            << "--from 250 --to 251: the new address must be 1 to 250, the present one 1 to 255 "
-                               "(请指定正确的设备地址，正确值范围为1-250!)";
-    QTest::newRow("to 0") << QStringList{"address", "--to", "0.4"} << "(请指定正确的设备地址，正确值范围为1-250)";
-    QTest::newRow("from text") << QStringList{"address", "--from", "x", "--to", "2"} << "(你输入的原设备地址格式有误!)";
+                            << "--from 250 --to 251: the new address must be 1 to 247, the present one 1 to 255";
+    QTest::newRow("to 0") << QStringList{"address", "--to", "0.4"} << "--from 250 --to 0.4: the new address must be";
+    QTest::newRow("to 248") << QStringList{"address", "--to", "248"} << "--to 248: the new address must be 1 to 247";
+    QTest::newRow("from text") << QStringList{"address", "--from", "x", "--to", "2"} << "--from x --to 2:";
     QTest::newRow("from 256") << QStringList{"address", "--from", "256", "--to", "2"} << "--from 256 --to 2";
 }
 
@@ -82,11 +80,10 @@ void TestCliOptions::storesFollowTheWindowsNumberRules_data()
     QTest::addColumn<QList<int>>("values");
 
     QTest::newRow("mode 0.5 and 0.7") << QStringList{"set", "--mode", "0.7"} << QList<int>{0} << QList<int>{1};
-    QTest::newRow("mode -1") << QStringList{"set", "--mode", "-1"} << QList<int>{0} << QList<int>{65535};
     QTest::newRow("wake 65000, sleep 2.5") << QStringList{"set", "--sleep", "2.5", "--wake", "65000"}
                                            << QList<int>{1, 2} << QList<int>{65000, 2};
-    QTest::newRow("items in row order") << QStringList{"set", "--item", "8=352", "--item", "1=-5", "--mode", "1"}
-                                        << QList<int>{0, 3, 10} << QList<int>{1, 65531, 352};
+    QTest::newRow("items in row order") << QStringList{"set", "--item", "8=352", "--item", "1=65", "--mode", "1"}
+                                        << QList<int>{0, 3, 10} << QList<int>{1, 65, 352};
 }
 
 void TestCliOptions::storesFollowTheWindowsNumberRules()
@@ -112,7 +109,7 @@ void TestCliOptions::addressChangeRoundsDown()
     QVERIFY2(parsed.options, qPrintable(parsed.error));
     QCOMPARE(parsed.options->from, quint8(1));
     QCOMPARE(parsed.options->to, quint8(2));
-    QCOMPARE(ParseCliArguments({"address", "--to", "250.9"}).options->from, quint8(250));
+    QCOMPARE(ParseCliArguments({"address", "--to", "247.9"}).options->from, quint8(250));
 }
 
 void TestCliOptions::portNames_data()

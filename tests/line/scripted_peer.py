@@ -3,13 +3,15 @@
 Usage: /usr/bin/python3 scripted_peer.py DEVICE REQUEST=REPLY ...
 
 REQUEST is the hex of bytes 0 to 5 of a request, REPLY the hex of the bytes
-sent back for it, exactly as given (bad CRCs, exceptions, noise and all).
+sent back for it, exactly as given (bad CRCs, exceptions, noise and all);
+REPLY@MS sends it MS milliseconds late, as a slow or confused device would.
 Prints "ready" once it listens; a request it has no reply for goes unanswered.
 """
 
 import os
 import sys
 import termios
+import time
 import tty
 
 
@@ -18,7 +20,8 @@ def main():
     script = {}
     for pair in sys.argv[2:]:
         request, reply = pair.split("=")
-        script[bytes.fromhex(request)] = bytes.fromhex(reply)
+        reply, _, late = reply.partition("@")
+        script[bytes.fromhex(request)] = (bytes.fromhex(reply), int(late or 0))
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
     termios.tcflush(fd, termios.TCIOFLUSH)
@@ -30,10 +33,12 @@ def main():
             return
         pending += chunk
         while len(pending) >= 8:
-            reply = script.get(pending[:6])
-            if reply is None:
+            entry = script.get(pending[:6])
+            if entry is None:
                 pending = pending[1:]
                 continue
+            reply, late = entry
+            time.sleep(late / 1000)
             os.write(fd, reply)
             pending = pending[8:]
 

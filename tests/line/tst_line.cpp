@@ -54,6 +54,8 @@ private slots:
     void repliesBrokenOnTheLineStillDecode();
     void uploadFramesDecodedWhereverListeningBegins();
     void logAndChartTheSimulatorsFrames();
+    void silenceIsSaidOnceWithItsHint();
+    void uploadsAfterAModeOneStoreAreReadings();
 
 private:
     void startSimulator(const QStringList &arguments = {});
@@ -348,8 +350,8 @@ void TestLine::faultyReplyChangesNoBox_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("verdict");
     QTest::newRow("bad CRC, live read") << "bad-crc" << "comDoOnce" << "校验错误";
-    // An exception reply alone is shorter than any receive threshold: noise behind it makes it heard.
-    QTest::newRow("exception, address read") << "exception,noise" << "cmdReadAdd" << "异常应答 04";
+    // An exception reply alone is shorter than the reply awaited: it is heard at the time-out.
+    QTest::newRow("lone exception, address read") << "exception" << "cmdReadAdd" << "异常应答 04";
 }
 
 void TestLine::faultyReplyChangesNoBox()
@@ -371,7 +373,8 @@ void TestLine::faultyReplyChangesNoBox()
                              Patience);
     QCOMPARE(values(0, 15), before);
     QCOMPARE(m_window->text(Box::txtStationID), station);
-    QCOMPARE(m_window->frontLamp(), Lamp::ImgYellow);
+    // Red once the request's time is over without a good reply.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgNotConnected, Patience);
     QVERIFY(m_window->text(Box::txtState).startsWith(QLatin1Char(' ') + Hex(lastLogged(QStringLiteral("OUT")).bytes)));
     QVERIFY(m_messages.isEmpty());
 
@@ -416,8 +419,11 @@ void TestLine::uploadFramesDecodedWhereverListeningBegins()
     for (int start = 0; start < 5; ++start) {
         click(QStringLiteral("Command2"));
         QTRY_VERIFY_WITH_TIMEOUT(record->blockCount() > 10, Patience);
-        const QStringList lines = record->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &text : lines)
+        QStringList lines = record->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // Joined mid-frame, the frame's tail is said to be no frame, once.
+        if (lines.first().endsWith(QStringLiteral(" 无效数据")))
+            lines.removeFirst();
+        for (const QString &text : std::as_const(lines))
             QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
     }
     QVERIFY(m_messages.isEmpty());
@@ -462,6 +468,40 @@ void TestLine::logAndChartTheSimulatorsFrames()
         QVERIFY2(sent.contains(fields.at(6)), qPrintable(line));
         QCOMPARE(fields.at(1), QString::asprintf("%.2f", QByteArray::fromHex(fields.at(6).toLatin1()).mid(3, 2).toHex().toInt(nullptr, 16) / 100.0));
     }
+    QVERIFY(m_messages.isEmpty());
+}
+
+// Wrong address, wrong rate or a sleeping sensor: each request ends, red, with its line; the hint comes once.
+void TestLine::silenceIsSaidOnceWithItsHint()
+{
+    restart({QStringLiteral("--fault"), QStringLiteral("no-answer")});
+    auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    const auto recordLines = [record] { return record->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
+    for (int read = 1; read <= 2; ++read) {
+        click(QStringLiteral("comDoOnce"));
+        QTRY_COMPARE_WITH_TIMEOUT(recordLines().size(), read, Patience);
+        QCOMPARE(m_window->frontLamp(), Lamp::imgNotConnected);
+    }
+    const QStringList lines = recordLines();
+    QVERIFY2(lines.at(0).endsWith(QLatin1Char(' ') + NoAnswerHint()), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral(" 无应答")), qPrintable(lines.at(1)));
+    QCOMPARE(values(0, 2), QStringLiteral("0 0 0"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+// The sensor starts uploading as soon as mode 1 is stored: its frames are readings, not a broken echo.
+void TestLine::uploadsAfterAModeOneStoreAreReadings()
+{
+    restart({QStringLiteral("--upload-interval"), QStringLiteral("50")});
+    m_window->setValue(3, QStringLiteral("1"));
+    click(QStringLiteral("cmdSet_0"));
+    TrendWindow &trend = m_window->readingsKeeper().trendWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(trend.pointCount() >= 3, Patience);
+    const QString record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText();
+    // The store's own line repeats the boxes as they were; every later one is an upload's values.
+    const QRegularExpression reading(QStringLiteral(" [\\d.]+ [\\d.]+ [\\d.]+$"));
+    for (const QString &line : record.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(reading.match(line).hasMatch(), qPrintable(line));
     QVERIFY(m_messages.isEmpty());
 }
 

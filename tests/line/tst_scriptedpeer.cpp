@@ -36,6 +36,10 @@ private slots:
     void brokenReplyIsNoReading_data();
     void brokenReplyIsNoReading();
     void noiseIsNoAddress();
+    void brokenAddressReplyMovesNothing_data();
+    void brokenAddressReplyMovesNothing();
+    void lateReplyIsNoReading();
+    void shortReplyAfterThePortIsChosenAgain();
     void echoedChangeMovesTheReads();
 
 private:
@@ -118,10 +122,11 @@ void TestScriptedPeer::brokenReplyIsNoReading()
     QFETCH(QString, verdict);
     start({QStringLiteral("010300000006=") + reply});
     click(QStringLiteral("comDoOnce"));
-    QTRY_VERIFY_WITH_TIMEOUT(record().endsWith(QLatin1Char(' ') + verdict + QLatin1Char('\n')), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(record().contains(QLatin1Char(' ') + verdict + QLatin1Char('\n')), Patience);
     for (int box = 0; box < 6; ++box)
         QCOMPARE(m_window->value(box), QStringLiteral("0"));
-    QCOMPARE(m_window->frontLamp(), Lamp::ImgYellow);
+    // Red once the request's time is over without a good reply.
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgNotConnected, Patience);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -130,13 +135,68 @@ void TestScriptedPeer::noiseIsNoAddress()
     start({QStringLiteral("FA0300000001=07") + QString(598, QLatin1Char('0')),
            QStringLiteral("010300000006=") + GoodLive});
     click(QStringLiteral("cmdReadAdd"));
-    QTRY_VERIFY_WITH_TIMEOUT(record().endsWith(QStringLiteral(" 校验错误\n")), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(record().endsWith(QStringLiteral(" 无效数据\n")), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgNotConnected, Patience);
     QCOMPARE(m_window->text(Box::txtSetID_0), QStringLiteral("1"));
     QCOMPARE(m_window->text(Box::txtStationID), QStringLiteral("1"));
 
     click(QStringLiteral("comDoOnce"));
     QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("01 03 00 00 00 06 C5 C8 "));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->value(0), QStringLiteral("33.33"), Patience);
+}
+
+void TestScriptedPeer::brokenAddressReplyMovesNothing_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("verdict");
+    // Once took byte 3, 195, as the new address.
+    QTest::newRow("执行 answered by an exception and a byte") << "01060B000002=018602C3A100" << "cmdChangeID"
+                                                          << "异常应答 02";
+    // Once took byte 0, 42.
+    QTest::newRow("读地址 answered by a damaged exception") << "FA0300000001=2A8302112233" << "cmdReadAdd"
+                                                         << "校验错误";
+}
+
+void TestScriptedPeer::brokenAddressReplyMovesNothing()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, button);
+    QFETCH(QString, verdict);
+    start({script});
+    m_window->findChild<QLineEdit *>(QStringLiteral("txtSetID_1"))->setText(QStringLiteral("2"));
+    click(button);
+    QTRY_VERIFY_WITH_TIMEOUT(record().contains(QLatin1Char(' ') + verdict + QStringLiteral("\n")), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgNotConnected, Patience);
+    QCOMPARE(m_window->text(Box::txtSetID_0), QStringLiteral("1"));
+    QCOMPARE(m_window->text(Box::txtStationID), QStringLiteral("1"));
+}
+
+// A calibration read answered after its time-out once showed as the moisture of the next read.
+void TestScriptedPeer::lateReplyIsNoReading()
+{
+    start({QStringLiteral("0103000E0001=0103020457FB7A@1500"), QStringLiteral("010300000006=") + GoodLive});
+    m_window->setValue(6, QStringLiteral("-"));
+    click(QStringLiteral("cmdRead_0"));
+    QTRY_VERIFY_WITH_TIMEOUT(record().contains(QStringLiteral("无应答")), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(record().endsWith(QStringLiteral(" 迟到的应答\n")), Patience);
+    click(QStringLiteral("comDoOnce"));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window->value(0) == QLatin1String("33.33"), qPrintable(record()), Patience);
+    QCOMPARE(m_window->value(6), QStringLiteral("-"));
+    QVERIFY(!record().contains(QStringLiteral("11.11")));
+}
+
+// Choosing the port again sets the receive threshold to 1: a read cut short still decodes nothing.
+void TestScriptedPeer::shortReplyAfterThePortIsChosenAgain()
+{
+    start({QStringLiteral("010300000006=01030C999988887777")});
+    m_window->serialLink().Combo1_Click();
+    QVERIFY(m_window->port().PortOpen());
+    click(QStringLiteral("comDoOnce"));
+    QTRY_VERIFY_WITH_TIMEOUT(record().endsWith(QStringLiteral(" 应答不完整\n")), Patience);
+    for (int box = 0; box < 6; ++box)
+        QCOMPARE(m_window->value(box), QStringLiteral("0"));
+    QCOMPARE(m_window->frontLamp(), Lamp::imgNotConnected);
 }
 
 void TestScriptedPeer::echoedChangeMovesTheReads()

@@ -1,5 +1,7 @@
 #include "fakeserialcontrol.h"
+#include "modbus/requestengine.h"
 #include "modbus/transaction.h"
+#include "verdictnames.h"
 
 #include <algorithm>
 
@@ -8,23 +10,15 @@
 
 // Reply frames come from the sensor's documented examples, from pymodbus, or
 // from an independent CRC-16/MODBUS (poly 0xA001 reflected, init 0xFFFF, low
-// byte first), never from the code under test.
+// byte first), never from the code under test. How each reply is judged is
+// tst_replyjudge's and tst_requestengine's; here, what the tries make of it.
 namespace {
-
-RequestFrame Request(const char *hex)
-{
-    const QByteArray raw = QByteArray::fromHex(hex);
-    RequestBytes bytes{};
-    for (int i = 0; i < 6; ++i)
-        bytes[std::size_t(i)] = quint8(raw.at(i));
-    return BuildRequestFrame(bytes);
-}
 
 RequestBytes Bytes(const char *hex)
 {
+    const QByteArray raw = QByteArray::fromHex(hex);
     RequestBytes bytes{};
-    const RequestFrame frame = Request(hex);
-    std::copy_n(frame.bytes.begin(), 6, bytes.begin());
+    std::copy_n(raw.begin(), bytes.size(), bytes.begin());
     return bytes;
 }
 
@@ -48,9 +42,35 @@ public:
     }
 };
 
+struct Rig
+{
+    ScriptedPort port;
+    RequestEngine engine{port};
+    Transaction transaction{engine};
+    QSignalSpy finished{&transaction, &Transaction::finished};
+
+    explicit Rig(const TransactionPolicy &policy, const QStringList &replies = {})
+    {
+        port.replies = replies;
+        port.setPortOpen(true);
+        // No silence on the line: pieces pushed by the test are never taken apart by the machine's pauses.
+        engine.setTicks([] { return qint64(0); });
+        transaction.setPolicy(policy);
+    }
+
+    TransactionResult result()
+    {
+        if (finished.isEmpty() && !finished.wait(5000))
+            return {};
+        return finished.first().first().value<TransactionResult>();
+    }
+};
+
+const QString Good = QStringLiteral("07030201F43053");
+const QString BadCrc = QStringLiteral("07030201F43054");
+
 } // namespace
 
-Q_DECLARE_METATYPE(ReplyVerdict::Kind)
 Q_DECLARE_METATYPE(TransactionResult::Status)
 
 class TestTransaction : public QObject
@@ -58,243 +78,153 @@ class TestTransaction : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void judgeReply_data();
-    void judgeReply();
-    void replyNeverReadPastItsBytes();
-    void replyWordsAreRaw();
     void outcomeOfTries_data();
     void outcomeOfTries();
     void repliesInPiecesMakeOneFrame();
     void badReplyRunsOutBeforeTheNextTry();
-    void wakeWaitGoesOnPastTheRetries();
     void closedPortIsAPortError();
     void lineFailureEndsTheTransaction();
+    void cancelEndsWithoutAnotherTry_data();
     void cancelEndsWithoutAnotherTry();
-
-private:
-    TransactionResult finish(QSignalSpy &spy);
-
-    FakeSerialControl m_port;
 };
-
-void TestTransaction::init()
-{
-    m_port.written.clear();
-    m_port.calls.clear();
-    m_port.setPortOpen(false);
-    m_port.setPortOpen(true);
-}
-
-void TestTransaction::judgeReply_data()
-{
-    QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<ReplyVerdict::Kind>("kind");
-    QTest::addColumn<QString>("reason");
-
-    const QByteArray live = "010300000006";
-    const QByteArray liveReply = "01030C0D050C1C03E80001000A01680237";
-    QTest::newRow("01 03 0C ...: six live registers") << live << liveReply << ReplyVerdict::Good << "";
-    QTest::newRow("each shorter part is incomplete") << live << liveReply.left(32) << ReplyVerdict::Incomplete << "";
-    QTest::newRow("byte count announced, nothing more") << live << QByteArray("01030C") << ReplyVerdict::Incomplete << "";
-    QTest::newRow("one byte too many") << live << liveReply + "00" << ReplyVerdict::Bad << "18 bytes where 17";
-    QTest::newRow("CRC damaged") << live << liveReply.left(32) + "38" << ReplyVerdict::Bad << "CRC";
-    QTest::newRow("byte count for five registers") << live << QByteArray("01030A") << ReplyVerdict::Bad
-                                                   << "byte count 10 for 6 registers";
-    QTest::newRow("from another device") << live << QByteArray("02") << ReplyVerdict::Bad
-                                         << "reply from address 2 to a request to 1";
-    QTest::newRow("another function") << live << QByteArray("0104") << ReplyVerdict::Bad
-                                      << "function 4 in the reply to function 3";
-    QTest::newRow("to 250, answered under 7") << QByteArray("FA0300000001") << QByteArray("07030201F43053")
-                                              << ReplyVerdict::Good << "";
-    QTest::newRow("to 250, answered under 250 (pymodbus)") << QByteArray("FA0300000001")
-                                                           << QByteArray("FA030201F45D87") << ReplyVerdict::Good << "";
-    QTest::newRow("to 250, answered under 0") << QByteArray("FA0300000001") << QByteArray("00")
-                                              << ReplyVerdict::Bad << "address 0";
-    QTest::newRow("exception 04 under 7 to 250") << QByteArray("FA0300000001") << QByteArray("078304A0F2")
-                                                 << ReplyVerdict::Exception << "code 4";
-    QTest::newRow("exception, CRC damaged") << QByteArray("FA0300000001") << QByteArray("078304A0F3")
-                                            << ReplyVerdict::Bad << "damaged exception";
-    QTest::newRow("exception still arriving") << QByteArray("FA0300000001") << QByteArray("078304")
-                                              << ReplyVerdict::Incomplete << "";
-    QTest::newRow("FA 06 0A 02 00 0A: echo under 1") << QByteArray("FA060A02000A") << QByteArray("01060A02000AABD5")
-                                                     << ReplyVerdict::Good << "";
-    QTest::newRow("echo of another value") << QByteArray("FA060A02000A") << QByteArray("01060A02000B6A15")
-                                           << ReplyVerdict::Bad << "echo differs";
-}
-
-void TestTransaction::judgeReply()
-{
-    QFETCH(QByteArray, request);
-    QFETCH(QByteArray, reply);
-    QFETCH(ReplyVerdict::Kind, kind);
-    QFETCH(QString, reason);
-    const ReplyVerdict verdict = JudgeReply(Request(request.constData()), QByteArray::fromHex(reply));
-    QCOMPARE(verdict.kind, kind);
-    QVERIFY2(verdict.reason.contains(reason), qPrintable(verdict.reason));
-}
-
-void TestTransaction::replyNeverReadPastItsBytes()
-{
-    const RequestFrame request = Request("010300000006");
-    const QByteArray reply = QByteArray::fromHex("01030C0D050C1C03E80001000A01680237");
-    for (int n = 0; n <= reply.size(); ++n) {
-        // A copy of exactly n bytes lets the sanitizers see any read past them.
-        const QByteArray part(reply.constData(), n);
-        const ReplyVerdict verdict = JudgeReply(request, part);
-        QCOMPARE(verdict.kind, n == reply.size() ? ReplyVerdict::Good : ReplyVerdict::Incomplete);
-    }
-}
-
-void TestTransaction::replyWordsAreRaw()
-{
-    // 65535 is the sensor's own value here, not the window's 0.
-    const QList<quint16> words = ReplyWords(QByteArray::fromHex("01030400FFFFFF0000"));
-    QCOMPARE(words, (QList<quint16>{255, 65535}));
-}
-
-TransactionResult TestTransaction::finish(QSignalSpy &spy)
-{
-    if (spy.isEmpty() && !spy.wait(5000))
-        return {};
-    return spy.first().first().value<TransactionResult>();
-}
 
 void TestTransaction::outcomeOfTries_data()
 {
-    QTest::addColumn<QStringList>("replies");  // per try; empty: silence
+    QTest::addColumn<QStringList>("replies"); // per try; empty: silence
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<int>("wakeWaitMs");
     QTest::addColumn<TransactionResult::Status>("status");
     QTest::addColumn<int>("tries");
-    QTest::addColumn<QString>("detail");
+    QTest::addColumn<Verdict>("verdict"); // NoAnswer, BadReply: what the last try heard
+    QTest::addColumn<QString>("reply"); // BadReply: what the last try heard
+    QTest::addColumn<int>("code");
 
-    const QString good = QStringLiteral("07030201F43053");
-    const QString badCrc = QStringLiteral("07030201F43054");
-    QTest::newRow("good at once") << QStringList{good} << TransactionResult::Done << 1 << "";
-    QTest::newRow("silent, then good") << QStringList{{}, good} << TransactionResult::Done << 2 << "";
-    QTest::newRow("bad CRC, then good") << QStringList{badCrc, good} << TransactionResult::Done << 2 << "";
-    QTest::newRow("silent every try") << QStringList{{}, {}, {}} << TransactionResult::NoAnswer << 3
-                                      << "no answer (3 tries, 20 ms each)";
-    QTest::newRow("bad CRC every try") << QStringList{badCrc, badCrc, badCrc} << TransactionResult::BadReply << 3
-                                       << "CRC does not hold";
-    QTest::newRow("cut short every try") << QStringList{"070302", "070302", "070302"} << TransactionResult::BadReply
-                                         << 3 << "incomplete reply: 07 03 02";
-    QTest::newRow("exception: no retry") << QStringList{"078304A0F2"} << TransactionResult::ExceptionReply << 1
-                                         << "code 4";
+    const QString cut = QStringLiteral("070302");
+    const QString stranger = QStringLiteral("FB030201F46047");
+    using R = TransactionResult;
+    QTest::newRow("good at once") << QStringList{Good} << 2 << 0 << R::Done << 1 << Verdict::NoAnswer << Good << 0;
+    QTest::newRow("silent, then good") << QStringList{{}, Good} << 2 << 0 << R::Done << 2 << Verdict::NoAnswer << Good
+                                       << 0;
+    QTest::newRow("bad CRC, then good") << QStringList{BadCrc, Good} << 2 << 0 << R::Done << 2 << Verdict::NoAnswer
+                                        << Good << 0;
+    QTest::newRow("silent every try") << QStringList{{}, {}, {}} << 2 << 0 << R::NoAnswer << 3 << Verdict::NoAnswer
+                                      << QString() << 0;
+    QTest::newRow("bad CRC every try") << QStringList{BadCrc, BadCrc, BadCrc} << 2 << 0 << R::BadReply << 3
+                                       << Verdict::BadCrc << BadCrc << 0;
+    QTest::newRow("another device every try") << QStringList{stranger, stranger, stranger} << 2 << 0 << R::BadReply
+                                              << 3 << Verdict::ForeignAddress << stranger << 0;
+    QTest::newRow("cut short every try") << QStringList{cut, cut, cut} << 2 << 0 << R::BadReply << 3
+                                         << Verdict::CutShort << cut << 0;
+    QTest::newRow("exception: no retry") << QStringList{"078304A0F2"} << 2 << 0 << R::ExceptionReply << 1
+                                         << Verdict::NoAnswer << "078304A0F2" << 4;
+    // A sleeping sensor: silence, or a reply cut short as it wakes, goes on past the retries.
+    QTest::newRow("wake wait: silent five times") << (QStringList(5, QString()) << Good) << 0 << 60000 << R::Done << 6
+                                                  << Verdict::NoAnswer << Good << 0;
+    QTest::newRow("wake wait: cut short twice") << QStringList{cut, cut, Good} << 0 << 60000 << R::Done << 3
+                                                << Verdict::NoAnswer << Good << 0;
+    QTest::newRow("wake wait: a bad CRC is an answer") << QStringList{BadCrc, Good} << 0 << 60000 << R::BadReply << 1
+                                                       << Verdict::BadCrc << BadCrc << 0;
 }
 
 void TestTransaction::outcomeOfTries()
 {
     QFETCH(QStringList, replies);
+    QFETCH(int, retries);
+    QFETCH(int, wakeWaitMs);
     QFETCH(TransactionResult::Status, status);
     QFETCH(int, tries);
-    QFETCH(QString, detail);
+    QFETCH(Verdict, verdict);
+    QFETCH(QString, reply);
+    QFETCH(int, code);
 
-    ScriptedPort port;
-    port.setPortOpen(true);
-    port.replies = replies;
-    Transaction transaction(port);
-    transaction.setPolicy({20, 2, 0});
-    QSignalSpy finished(&transaction, &Transaction::finished);
-    transaction.start(Bytes("FA0300000001"));
-    QVERIFY(finished.isEmpty());
-    const TransactionResult result = finish(finished);
+    Rig rig({10, retries, wakeWaitMs}, replies);
+    rig.transaction.start(Bytes("FA0300000001"));
+    QVERIFY(rig.finished.isEmpty());
+    const TransactionResult result = rig.result();
     QCOMPARE(result.status, status);
     QCOMPARE(result.tries, tries);
-    QCOMPARE(port.written, QList<QByteArray>(tries, QByteArray::fromHex("FA03000000019181")));
-    QVERIFY2(result.detail.contains(detail), qPrintable(result.detail));
-    if (status == TransactionResult::Done)
-        QCOMPARE(result.reply.toHex().toUpper(), replies.last().toLatin1());
+    QCOMPARE(rig.port.written, QList<QByteArray>(tries, QByteArray::fromHex("FA03000000019181")));
+    if (status == TransactionResult::NoAnswer || status == TransactionResult::BadReply)
+        QCOMPARE(result.verdict, verdict);
+    // Each try's bytes are its own: a retry sent from a cut-short try's done waits its own time.
+    QCOMPARE(QString::fromLatin1(result.reply.toHex().toUpper()), reply);
+    QCOMPARE(int(result.exceptionCode), code);
 }
 
 void TestTransaction::repliesInPiecesMakeOneFrame()
 {
-    Transaction transaction(m_port);
-    transaction.setPolicy({5000, 0, 0});
-    QSignalSpy finished(&transaction, &Transaction::finished);
-    transaction.start(Bytes("010300000006"));
-    QTRY_COMPARE(m_port.written.size(), 1);
+    Rig rig({5000, 0, 0});
+    rig.transaction.start(Bytes("010300000006"));
+    QTRY_COMPARE(rig.port.written.size(), 1);
     const QByteArray reply = QByteArray::fromHex("01030C0D050C1C03E80001000A01680237");
     for (const char byte : reply) {
-        QVERIFY(finished.isEmpty());
-        m_port.receive(QByteArray(1, byte));
+        QVERIFY(rig.finished.isEmpty());
+        rig.port.receive(QByteArray(1, byte));
     }
-    QCOMPARE(finish(finished).status, TransactionResult::Done);
-    QCOMPARE(ReplyWords(finish(finished).reply), (QList<quint16>{3333, 3100, 1000, 1, 10, 360}));
-    // Woken twice, not per byte: at the shortest reply's length, then at what the byte count leaves.
-    QCOMPARE(m_port.calls.filter(QStringLiteral("RThreshold=")),
-             (QStringList{QStringLiteral("RThreshold=5"), QStringLiteral("RThreshold=12")}));
+    const TransactionResult result = rig.result();
+    QCOMPARE(result.status, TransactionResult::Done);
+    QCOMPARE(ReplyWords(result.reply), (QList<quint16>{3333, 3100, 1000, 1, 10, 360}));
 }
 
 void TestTransaction::badReplyRunsOutBeforeTheNextTry()
 {
-    Transaction transaction(m_port);
-    transaction.setPolicy({300, 1, 0});
-    QSignalSpy finished(&transaction, &Transaction::finished);
-    transaction.start(Bytes("FA0300000001"));
-    QTRY_COMPARE(m_port.written.size(), 1);
-    m_port.receive(QByteArray::fromHex("0203"));
-    // The rest of the stranger's frame comes in this try, not the next.
-    m_port.receive(QByteArray::fromHex("0201F4"));
-    QCOMPARE(m_port.written.size(), 1);
-    QTRY_COMPARE(m_port.written.size(), 2);
-    m_port.receive(QByteArray::fromHex("07030201F43053"));
-    QCOMPARE(finish(finished).status, TransactionResult::Done);
-}
-
-void TestTransaction::wakeWaitGoesOnPastTheRetries()
-{
-    ScriptedPort port;
-    port.setPortOpen(true);
-    port.replies = QStringList(5, QString()) << QStringLiteral("07030201F43053");
-    Transaction transaction(port);
-    transaction.setPolicy({10, 0, 60000});
-    QSignalSpy finished(&transaction, &Transaction::finished);
-    transaction.start(Bytes("FA0300000001"));
-    const TransactionResult result = finish(finished);
+    Rig rig({100, 1, 0});
+    rig.transaction.start(Bytes("FA0300000001"));
+    QTRY_COMPARE(rig.port.written.size(), 1);
+    // Another device's reply that stops short: the try waits out its time, the next try is not sent early.
+    rig.port.receive(QByteArray::fromHex("0203"));
+    rig.port.receive(QByteArray::fromHex("0201F4"));
+    QCOMPARE(rig.port.written.size(), 1);
+    QTRY_COMPARE(rig.port.written.size(), 2);
+    rig.port.receive(QByteArray::fromHex("07030201F43053"));
+    const TransactionResult result = rig.result();
     QCOMPARE(result.status, TransactionResult::Done);
-    QCOMPARE(result.tries, 6);
+    QCOMPARE(result.tries, 2);
 }
 
 void TestTransaction::closedPortIsAPortError()
 {
-    m_port.setPortOpen(false);
-    Transaction transaction(m_port);
-    QSignalSpy finished(&transaction, &Transaction::finished);
-    transaction.start(Bytes("FA0300000001"));
-    QCOMPARE(finish(finished).status, TransactionResult::PortError);
-    QVERIFY(m_port.written.isEmpty());
+    Rig rig(TransactionPolicy{});
+    rig.port.setPortOpen(false);
+    rig.transaction.start(Bytes("FA0300000001"));
+    QCOMPARE(rig.result().status, TransactionResult::PortError);
+    QVERIFY(rig.port.written.isEmpty());
 }
 
 void TestTransaction::lineFailureEndsTheTransaction()
 {
-    Transaction transaction(m_port);
-    transaction.setPolicy({5000, 5, 60000});
-    QSignalSpy finished(&transaction, &Transaction::finished);
-    transaction.start(Bytes("FA0300000001"));
-    QTRY_COMPARE(m_port.written.size(), 1);
-    m_port.unplug();
-    const TransactionResult result = finish(finished);
+    Rig rig({5000, 5, 60000});
+    rig.transaction.start(Bytes("FA0300000001"));
+    QTRY_COMPARE(rig.port.written.size(), 1);
+    rig.port.unplug();
+    const TransactionResult result = rig.result();
     QCOMPARE(result.status, TransactionResult::PortError);
     QCOMPARE(result.tries, 1);
 }
 
+void TestTransaction::cancelEndsWithoutAnotherTry_data()
+{
+    QTest::addColumn<bool>("trySent");
+    QTest::newRow("before the first try") << false;
+    QTest::newRow("while a try waits") << true;
+}
+
 void TestTransaction::cancelEndsWithoutAnotherTry()
 {
-    Transaction transaction(m_port);
-    transaction.setPolicy({10, 5, 0});
-    QSignalSpy finished(&transaction, &Transaction::finished);
-    transaction.start(Bytes("FA0300000001"));
-    QTRY_VERIFY(!m_port.written.isEmpty());
-    transaction.cancel();
-    QCOMPARE(finish(finished).status, TransactionResult::Cancelled);
-    // A stray reply and the try's time-out after the end change nothing.
-    const qsizetype sent = m_port.written.size();
-    m_port.receive(QByteArray::fromHex("07030201F43053"));
-    QTest::qWait(30);
-    QCOMPARE(m_port.written.size(), sent);
-    QCOMPARE(finished.size(), 1);
-    QVERIFY(!transaction.isRunning());
+    QFETCH(bool, trySent);
+    Rig rig({5000, 5, 0});
+    rig.transaction.start(Bytes("FA0300000001"));
+    if (trySent)
+        QTRY_COMPARE(rig.port.written.size(), 1);
+    rig.transaction.cancel();
+    QCOMPARE(rig.result().status, TransactionResult::Cancelled);
+    // Nothing left to time out or to send: a stray reply and the event loop change nothing.
+    QVERIFY(!rig.engine.busy());
+    rig.port.receive(QByteArray::fromHex("07030201F43053"));
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.port.written.size(), trySent ? 1 : 0);
+    QCOMPARE(rig.finished.size(), 1);
+    QVERIFY(!rig.transaction.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestTransaction)

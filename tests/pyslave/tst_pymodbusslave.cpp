@@ -185,11 +185,11 @@ void TestPymodbusSlave::storeIsEchoedAndLandsInPymodbusStore_data()
     QTest::newRow("wake time 20") << 1 << "20" << "FA 06 0A 02 00 14 3E 56" << "comDoOnce" << "20";
     QTest::newRow("sleep time 720") << 2 << "720" << "FA 06 0A 03 02 D0 6F 65" << "comDoOnce" << "720";
     QTest::newRow("item 1 300") << 3 << "300" << "FA 06 0A 04 01 2C DE 15" << "Command3" << "300";
-    QTest::newRow("item 6 -5, two's complement") << 8 << "-5" << "FA 06 0A 09 FF FB 4F E8" << "Command3"
+    QTest::newRow("item 6 65531, high byte set") << 8 << "65531" << "FA 06 0A 09 FF FB 4F E8" << "Command3"
                                                  << "65531";
 }
 
-// The receive threshold of a store is 6 for an 8-byte echo, so only the
+// The echo is shown as it came, in one or more blocks, so only the
 // first six bytes are sure to be shown.
 void TestPymodbusSlave::storeIsEchoedAndLandsInPymodbusStore()
 {

@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
         return 2;
     FakeSerialControl port;
     FakePanel panel;
-    Exchange exchange(port, panel);
+    RequestEngine engine(port);
+    Exchange exchange(engine, port, panel);
     LiveReadings live(exchange, panel);
     LogFile log(LiveKind);
     if (!log.open(QString::fromLocal8Bit(argv[1])).isEmpty())

@@ -37,7 +37,8 @@ struct LoggingRig
 {
     FakeSerialControl port;
     FakePanel panel;
-    Exchange exchange{port, panel};
+    RequestEngine engine{port};
+    Exchange exchange{engine, port, panel};
     LiveReadings live{exchange, panel};
     LogFile log{LiveKind};
     QStringList failures;

@@ -31,10 +31,15 @@ struct SensorRig
 {
     FakeSerialControl port;
     RigPanel panel;
-    Exchange exchange{port, panel};
+    RequestEngine engine{port};
+    Exchange exchange{engine, port, panel};
+    QList<ReceivedFrame> frames; // every frame handed on, in order
 
     explicit SensorRig(bool open = true)
     {
+        QObject::connect(&exchange, &Exchange::frameReceived, &exchange,
+                         [this](const ReceivedFrame &frame) { frames << frame; });
+        exchange.setClock([] { return QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)); });
         if (open)
             port.setPortOpen(true);
         port.calls.clear();
@@ -78,6 +83,22 @@ struct SensorRig
         return port.written.isEmpty() ? QString() : QString::fromLatin1(port.written.last().toHex(' ').toUpper());
     }
     void reply(const char *hex) { port.receive(QByteArray::fromHex(hex)); }
+    // Bytes below the receive threshold (an exception reply, a partial one) are
+    // read at once, the way the request's time-out reads them, yet the request
+    // goes on waiting: no test waits for a time-out it does not test.
+    void readWaiting()
+    {
+        if (port.waitingCount() > 0)
+            port.raise(SerialControl::EventReceive);
+    }
+    // Each frame handed on: "+" and its word when good, "-" and its word when not.
+    QStringList words() const
+    {
+        QStringList list;
+        for (const ReceivedFrame &frame : frames)
+            list << (frame.good ? QLatin1Char('+') : QLatin1Char('-')) + frame.verdict;
+        return list;
+    }
 
 private:
     QHash<Box, QString> m_texts;
@@ -87,7 +108,8 @@ private:
     int m_threshold = 0;
 };
 
-// The reply to a function-03 read of these registers, with a CRC no decoder looks at.
+// A function-03 reply of these registers for the decoders alone: its CRC is no good,
+// so no request would take it.
 inline QByteArray ReadReply(const QList<quint16> &registers)
 {
     QByteArray reply = QByteArray::fromHex("0103");

@@ -1,4 +1,5 @@
 #include "sensor/deviceaddress.h"
+#include "frames.h"
 #include "sensorrig.h"
 
 #include <QtTest>
@@ -54,7 +55,8 @@ void TestDeviceAddress::readAddress()
 
     QCOMPARE(rig.panel.text(Box::txtCommand), QStringLiteral("FA 03 00 00 00 01 91 81 "));
     QCOMPARE(rig.port.written.size(), open ? 1 : 0);
-    QCOMPARE(rig.port.RThreshold(), 6);
+    // The whole reply to a one-register read is awaited; a closed port awaits nothing.
+    QCOMPARE(rig.port.RThreshold(), open ? 7 : 0);
     QCOMPARE(rig.exchange.RequestKind(), qint16(6));
     QCOMPARE(rig.panel.lamp(), lamp);
     QVERIFY(rig.panel.messages.isEmpty());
@@ -129,28 +131,46 @@ void TestDeviceAddress::changeRefusals()
 
 void TestDeviceAddress::replyAddress_data()
 {
-    QTest::addColumn<qint16>("kind");
-    QTest::addColumn<QByteArray>("received");
-    QTest::addColumn<QString>("address");
-    QTest::newRow("address read: first byte") << qint16(6) << QByteArray::fromHex("05030200019999") << "5";
-    QTest::newRow("store reply: first byte") << qint16(6) << QByteArray::fromHex("07060A010001") << "7";
-    QTest::newRow("change: fourth byte, whatever the first") << qint16(5) << QByteArray::fromHex("09060B020002") << "2";
-    QTest::newRow("change: the echo's fourth byte") << qint16(5) << QByteArray::fromHex("01060B0000020A2F") << "0";
-    QTest::newRow("change: exception reply") << qint16(5) << QByteArray::fromHex("018602C3A1") << "195";
+    QTest::addColumn<bool>("change"); // else an address read
+    QTest::addColumn<QString>("present");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("address"); // empty: both boxes keep their texts
+    QTest::newRow("read: the answering address")
+        << false << "1" << WithCrc(QByteArray::fromHex("0503020001")) << "5";
+    QTest::newRow("read: a damaged exception reply from 42")
+        << false << "1" << QByteArray::fromHex("2A8302112233") << QString();
+    QTest::newRow("read: reply of another function")
+        << false << "1" << WithCrc(QByteArray::fromHex("0504020001")) << QString();
+    QTest::newRow("change: the sensor's own reply, new address at index 3")
+        << true << "9" << WithCrc(QByteArray::fromHex("09060B02")) << "2";
+    QTest::newRow("change: the standard echo")
+        << true << "9" << WithCrc(QByteArray::fromHex("09060B000002")) << "2";
+    QTest::newRow("change: an echo of another address")
+        << true << "9" << WithCrc(QByteArray::fromHex("09060B000003")) << QString();
+    QTest::newRow("change: exception reply and a stray byte")
+        << true << "1" << QByteArray::fromHex("018602C3A100") << QString();
 }
 
+// Only a good reply to the pending request moves the address boxes.
 void TestDeviceAddress::replyAddress()
 {
-    QFETCH(qint16, kind);
-    QFETCH(QByteArray, received);
+    QFETCH(bool, change);
+    QFETCH(QString, present);
+    QFETCH(QByteArray, reply);
     QFETCH(QString, address);
     AddressRig rig;
-    rig.exchange.setRequestKind(kind);
-    rig.port.setRThreshold(1);
-    rig.port.receive(received);
+    rig.panel.setText(Box::txtSetID_0, present);
+    rig.panel.setText(Box::txtSetID_1, QStringLiteral("2"));
+    const QString station = rig.panel.text(Box::txtStationID);
+    if (change)
+        rig.address.cmdChangeID_Click();
+    else
+        rig.address.cmdReadAdd_Click();
+    rig.port.receive(reply);
+    rig.readWaiting();
 
-    QCOMPARE(rig.panel.text(Box::txtSetID_0), address);
-    QCOMPARE(rig.panel.text(Box::txtStationID), address);
+    QCOMPARE(rig.panel.text(Box::txtSetID_0), address.isEmpty() ? present : address);
+    QCOMPARE(rig.panel.text(Box::txtStationID), address.isEmpty() ? station : address);
 }
 
 void TestDeviceAddress::shortReplyKeepsBoxes_data()

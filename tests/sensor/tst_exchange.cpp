@@ -4,17 +4,27 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <list>
+
 namespace {
 
 const QString ClosedPortMessage = QStringLiteral("打开串口出错，请确定串口是否已被占用");
 const RequestBytes LiveRead{0x01, 0x03, 0x00, 0x00, 0x00, 0x06};
+const RequestBytes ReadOne{0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
 const RequestBytes Store{0xFA, 0x06, 0x0A, 0x01, 0x00, 0x01};
+// Good replies; their CRCs worked out apart from the code under test.
+const QByteArray ReadOneReply = QByteArray::fromHex("010302000A3843");
+const QByteArray LiveReadReply = QByteArray::fromHex("01030C0D050C1C03E80001000A01680237");
+const QByteArray StoreEcho = QByteArray::fromHex("01060A0100011A12");
 
 struct Rig
 {
     FakeSerialControl port;
     FakePanel panel;
-    Exchange exchange{port, panel};
+    RequestEngine engine{port};
+    Exchange exchange{engine, port, panel};
+    QList<ReceivedFrame> frames;
 
     explicit Rig(bool open = true)
     {
@@ -22,10 +32,26 @@ struct Rig
             port.setPortOpen(true);
         port.calls.clear();
         exchange.setClock([] { return QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)); });
+        QObject::connect(&exchange, &Exchange::frameReceived, &exchange,
+                         [this](const ReceivedFrame &frame) { frames << frame; });
         panel.setText(Box::txtCommand, QStringLiteral("old request"));
         panel.setText(Box::txtState, QStringLiteral("old reply"));
     }
+
+    QStringList verdicts() const
+    {
+        QStringList list;
+        for (const ReceivedFrame &frame : frames)
+            list << frame.verdict;
+        return list;
+    }
 };
+
+QString Line(const QString &text)
+{
+    return RecordTimeStamp(QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)), QLocale::system()) + QLatin1Char(' ')
+        + text + QStringLiteral("\r\n");
+}
 
 } // namespace
 
@@ -41,13 +67,17 @@ private slots:
     void sendDirect();
     void receiveHandlerOrder();
     void otherEventOnlyCounts();
+    void bytesBeforeAnyRequest_data();
     void bytesBeforeAnyRequest();
     void decoderByKind();
     void recordLinesAppend();
     void timeStampHasSecondsAndNoZone();
     void receiveCountStopsAtMaximum();
-    void lateBytesDecodedUnderNewerKind();
+    void oldReplyNotDecodedUnderNewerKind_data();
+    void oldReplyNotDecodedUnderNewerKind();
     void unpluggedPortReportedAtNextRequest();
+    void timeOutEndsTheRequest();
+    void noAnswerHintFirstAfterGoodReplies();
 };
 
 void TestExchange::prepareForRequestOrder()
@@ -112,7 +142,8 @@ void TestExchange::sendDirect()
 
     QCOMPARE(rig.exchange.RequestKind(), qint16(6));
     QCOMPARE(rig.exchange.ReplyLength(), qint16(6));
-    QCOMPARE(rig.port.RThreshold(), 6);
+    // The whole echo is awaited; a closed port awaits nothing.
+    QCOMPARE(rig.port.RThreshold(), open ? 8 : 0);
     QCOMPARE(rig.panel.text(Box::txtCommand), QStringLiteral("FA 06 0A 01 00 01 0F 99 "));
     QCOMPARE(rig.panel.text(Box::txtState), QString());
     QCOMPARE(rig.panel.lamps, QList<Lamp>{lamp});
@@ -132,17 +163,16 @@ void TestExchange::receiveHandlerOrder()
         QVERIFY(rig.panel.lamps.isEmpty());
         QCOMPARE(rig.panel.counter(Counter::lblErrCounter), QStringLiteral("1"));
     });
-    rig.exchange.setRequestKind(1);
-    rig.port.setRThreshold(7);
-    rig.port.receive(QByteArray::fromHex("010302000A3843"));
+    rig.exchange.SendChecked(ReadOne, 1);
+    rig.panel.lamps.clear();
+    rig.port.receive(ReadOneReply);
 
     QCOMPARE(order, QStringList{"decode 010302000a3843"});
     QCOMPARE(rig.exchange.ReceiveCount(), 1);
-    QVERIFY(rig.panel.record.endsWith(QStringLiteral(" 0 0 0\r\n")));
+    QCOMPARE(rig.panel.record, Line(QStringLiteral("0 0 0")));
     QCOMPARE(rig.panel.lamps, QList<Lamp>{Lamp::imgConnected});
-    QCOMPARE(rig.port.calls.mid(1), QStringList{"InBufferCount=0"});
     QCOMPARE(rig.exchange.RequestKind(), qint16(1));
-    QCOMPARE(rig.port.RThreshold(), 7);
+    QVERIFY(!rig.exchange.awaitingReply());
 }
 
 void TestExchange::otherEventOnlyCounts()
@@ -160,15 +190,34 @@ void TestExchange::otherEventOnlyCounts()
     QVERIFY(rig.panel.lamps.isEmpty());
 }
 
+void TestExchange::bytesBeforeAnyRequest_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("noise") << QByteArray::fromHex("A5") << QStringLiteral("无效数据");
+    QTest::newRow("a sound reply") << ReadOneReply << QStringLiteral("未请求的数据");
+    QTest::newRow("a sound exception reply") << QByteArray::fromHex("018302C0F1") << QStringLiteral("未请求的数据");
+}
+
 void TestExchange::bytesBeforeAnyRequest()
 {
+    QFETCH(QByteArray, received);
+    QFETCH(QString, verdict);
     Rig rig;
+    bool decoded = false;
+    for (qint16 kind : {0, 1})
+        rig.exchange.setDecoder(kind, [&](const QByteArray &) { decoded = true; });
     rig.port.setRThreshold(1);
-    rig.port.receive(QByteArray::fromHex("A5"));
+    rig.port.receive(received);
 
-    QCOMPARE(rig.panel.text(Box::txtState), QStringLiteral(" A5"));
-    QCOMPARE(rig.panel.lamps, QList<Lamp>{Lamp::imgConnected});
-    QCOMPARE(rig.panel.record.count(QStringLiteral("\r\n")), 1);
+    QCOMPARE(rig.panel.text(Box::txtState), ReceivedHex(received));
+    // A byte that may begin a frame gets its line at the line's silence.
+    QTRY_COMPARE(rig.panel.record, Line(verdict));
+    QCOMPARE(rig.verdicts(), QStringList{verdict});
+    QVERIFY(!rig.frames.first().good);
+    QCOMPARE(rig.frames.first().bytes, received);
+    QVERIFY(!decoded);
+    QVERIFY(rig.panel.lamps.isEmpty());
     QCOMPARE(rig.panel.values[0], QStringLiteral("0"));
 }
 
@@ -178,13 +227,19 @@ void TestExchange::decoderByKind()
     QList<int> calls;
     for (qint16 kind : {1, 3, 9})
         rig.exchange.setDecoder(kind, [&calls, kind](const QByteArray &) { calls << kind; });
-    rig.port.setRThreshold(1);
     for (qint16 kind : {9, 2, 3}) {
-        rig.exchange.setRequestKind(kind);
-        rig.port.receive(QByteArray(1, '\x01'));
+        rig.exchange.SendChecked(ReadOne, kind);
+        rig.port.receive(ReadOneReply);
     }
     QCOMPARE(calls, QList<int>({9, 3}));
     QCOMPARE(rig.panel.record.count(QStringLiteral("\r\n")), 3);
+
+    // The reply belongs to the request it answers, not to the kind set since.
+    rig.exchange.SendChecked(ReadOne, 9);
+    rig.exchange.setRequestKind(3);
+    rig.port.receive(ReadOneReply);
+    QCOMPARE(calls, QList<int>({9, 3, 9}));
+    QCOMPARE(rig.frames.last().kind, qint16(9));
 }
 
 void TestExchange::recordLinesAppend()
@@ -193,12 +248,11 @@ void TestExchange::recordLinesAppend()
     rig.panel.values[0] = QStringLiteral("33.33");
     rig.panel.values[1] = QStringLiteral("3.10");
     rig.panel.values[2] = QStringLiteral("1.00");
-    rig.port.setRThreshold(1);
-    rig.port.receive(QByteArray(1, '\x01'));
-    rig.port.receive(QByteArray(1, '\x02'));
-
-    const QString stamp = RecordTimeStamp(QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)), QLocale::system());
-    const QString line = stamp + QStringLiteral(" 33.33 3.10 1.00\r\n");
+    for (int read = 0; read < 2; ++read) {
+        rig.exchange.SendChecked(ReadOne, 2);
+        rig.port.receive(ReadOneReply);
+    }
+    const QString line = Line(QStringLiteral("33.33 3.10 1.00"));
     QCOMPARE(rig.panel.record, line + line);
 }
 
@@ -225,19 +279,32 @@ void TestExchange::receiveCountStopsAtMaximum()
     QCOMPARE(rig.panel.counter(Counter::lblErrCounter), QStringLiteral("2147483647"));
 }
 
-void TestExchange::lateBytesDecodedUnderNewerKind()
+void TestExchange::oldReplyNotDecodedUnderNewerKind_data()
 {
+    QTest::addColumn<QByteArray>("old");  // what of the read's reply arrives while the store waits
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("its rest") << LiveReadReply.mid(2) << QStringLiteral("无效数据");
+    QTest::newRow("all of it") << LiveReadReply << QStringLiteral("迟到的应答");
+}
+
+void TestExchange::oldReplyNotDecodedUnderNewerKind()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QString, verdict);
     Rig rig;
-    QList<int> calls;
+    QList<QByteArray> calls;
     for (qint16 kind : {1, 6})
-        rig.exchange.setDecoder(kind, [&calls, kind](const QByteArray &) { calls << kind; });
+        rig.exchange.setDecoder(kind, [&calls](const QByteArray &frame) { calls << frame; });
     rig.exchange.SendChecked(LiveRead, 1);
-    rig.port.receive(QByteArray::fromHex("0103"));  // the read's reply starts arriving
-    rig.exchange.SendDirect(Store, 6);               // discards what was waiting
+    rig.port.receive(LiveReadReply.left(2)); // the read's reply starts arriving
+    rig.exchange.SendDirect(Store, 6);       // discards what was waiting
     QCOMPARE(rig.port.waitingCount(), 0);
-    rig.port.receive(QByteArray::fromHex("0C0D050C1C03"));
-    QCOMPARE(calls, QList<int>{6});
-    QCOMPARE(rig.panel.text(Box::txtState), QStringLiteral(" 0C 0D 05 0C 1C 03"));
+    rig.port.receive(old + StoreEcho);
+
+    QCOMPARE(calls, QList<QByteArray>{StoreEcho});
+    QCOMPARE(rig.verdicts(), QStringList({verdict, QStringLiteral("设置应答")}));
+    QCOMPARE(rig.frames.first().bytes, old);
+    QCOMPARE(rig.panel.text(Box::txtState), ReceivedHex(old + StoreEcho));
 }
 
 void TestExchange::unpluggedPortReportedAtNextRequest()
@@ -249,6 +316,73 @@ void TestExchange::unpluggedPortReportedAtNextRequest()
     rig.exchange.SendChecked(LiveRead, 1);
     QCOMPARE(rig.panel.messageTexts(), QStringList{ClosedPortMessage});
     QVERIFY(!rig.exchange.PortReady());
+}
+
+// One request per case, all waiting at once, so that the cases share one time-out.
+void TestExchange::timeOutEndsTheRequest()
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray received; // while the request waits, below the receive threshold or judged at once
+        QString record;      // the lines by the end of the time-out
+    };
+    const QList<Case> cases{
+        {"nothing", {}, Line(NoAnswerHint())},
+        {"a partial reply", ReadOneReply.left(4), Line(QStringLiteral("应答不完整"))},
+        {"a lone byte", ReadOneReply.left(1), Line(QStringLiteral("无效数据"))},
+        {"an exception reply below the threshold", QByteArray::fromHex("018302C0F1"),
+         Line(QStringLiteral("异常应答 02"))},
+        // Its line when it comes; the time-out adds none.
+        {"a reply with a bad CRC", QByteArray::fromHex("010302000A3842"), Line(QStringLiteral("校验错误"))},
+    };
+    std::list<Rig> rigs(std::size_t(cases.size()));
+    QList<bool> decoded(cases.size(), false);
+    auto rig = rigs.begin();
+    for (qsizetype i = 0; i < cases.size(); ++i, ++rig) {
+        rig->exchange.setDecoder(1, [&decoded, i](const QByteArray &) { decoded[i] = true; });
+        rig->exchange.SendChecked(ReadOne, 1);
+        rig->port.receive(cases.at(i).received);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(rigs.begin(), rigs.end(),
+                                          [](const Rig &r) { return r.exchange.awaitingReply(); }),
+                             5000);
+
+    rig = rigs.begin();
+    for (qsizetype i = 0; i < cases.size(); ++i, ++rig) {
+        const char *name = cases.at(i).name;
+        QVERIFY2(rig->panel.record == cases.at(i).record, name);
+        QVERIFY2(!decoded.at(i), name);
+        QVERIFY2(rig->panel.lamps == QList<Lamp>({Lamp::ImgYellow, Lamp::imgNotConnected}), name);
+        QVERIFY2(std::none_of(rig->frames.begin(), rig->frames.end(), [](const ReceivedFrame &f) { return f.good; }),
+                 name);
+    }
+
+    // The reply that comes after all is late, and decodes nothing.
+    rig = rigs.begin();
+    rig->port.receive(ReadOneReply);
+    QCOMPARE(rig->verdicts().last(), QStringLiteral("迟到的应答"));
+    QVERIFY(!decoded.first());
+    QCOMPARE(rig->panel.lamp(), Lamp::imgNotConnected);
+}
+
+void TestExchange::noAnswerHintFirstAfterGoodReplies()
+{
+    Rig rig;
+    const auto silentRequest = [&rig] {
+        rig.exchange.SendChecked(ReadOne, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.exchange.awaitingReply(), 5000);
+    };
+    silentRequest();
+    QCOMPARE(rig.verdicts(), QStringList{NoAnswerHint()});
+    silentRequest();
+    QCOMPARE(rig.verdicts().last(), QStringLiteral("无应答"));
+    rig.exchange.SendChecked(ReadOne, 1);
+    rig.port.receive(ReadOneReply);
+    QVERIFY(rig.frames.last().good);
+    silentRequest();
+    QCOMPARE(rig.verdicts().last(), NoAnswerHint());
+    QCOMPARE(rig.panel.record.count(QStringLiteral("\r\n")), 4);
 }
 
 QTEST_GUILESS_MAIN(TestExchange)

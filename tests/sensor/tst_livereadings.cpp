@@ -1,4 +1,5 @@
 #include "sensor/livereadings.h"
+#include "frames.h"
 #include "sensorrig.h"
 
 #include <QtTest>
@@ -62,6 +63,7 @@ private slots:
     void tickRepairsCountAndWrapsCounter();
     void tickWithoutPortReadyReadsNothing();
     void readCounterWrapsAfter65536Reads();
+    void tickWaitsForTheReplyInFlight();
     void refusedTickStopsPollingBeforeItsMessage();
 
     void activeUpload_data();
@@ -368,13 +370,31 @@ void TestLiveReadings::readCounterWrapsAfter65536Reads()
 {
     LiveRig rig;
     rig.startPolling();
+    const QByteArray reply = WithCrc(QByteArray::fromHex("01030C0D0500000C1C000003E80000"));
     for (int tick = 1; tick <= 65536; ++tick) {
         rig.live.Timer2_Timer();
+        rig.port.receive(reply);
         if (tick == 65535)
             QCOMPARE(rig.panel.counter(Counter::lblCounter), QStringLiteral("65536"));
     }
     QCOMPARE(rig.panel.counter(Counter::lblCounter), QStringLiteral("1"));
     QCOMPARE(rig.port.written.size(), 65536);
+}
+
+// A tick while the last read still awaits its reply would pair that reply with a new request.
+void TestLiveReadings::tickWaitsForTheReplyInFlight()
+{
+    LiveRig rig;
+    rig.startPolling();
+    rig.live.Timer2_Timer();
+    rig.live.Timer2_Timer();
+    QCOMPARE(rig.port.written.size(), 1);
+    QCOMPARE(rig.panel.counter(Counter::lblCounter), QStringLiteral("2")); // polling's start counts one
+
+    rig.port.receive(WithCrc(QByteArray::fromHex("01030C0D0500000C1C000003E80000")));
+    rig.live.Timer2_Timer();
+    QCOMPARE(rig.port.written.size(), 2);
+    QCOMPARE(rig.panel.value(0), QStringLiteral("33.33"));
 }
 
 void TestLiveReadings::refusedTickStopsPollingBeforeItsMessage()

@@ -46,21 +46,17 @@ void TestParameters::store_data()
     QTest::newRow("wake 10") << 1 << "10" << "FA 06 0A 02 00 0A BE 5E";
     QTest::newRow("mode 1") << 0 << "1" << "FA 06 0A 01 00 01 0F 99";
     QTest::newRow("sleep 360") << 2 << "360" << "FA 06 0A 03 01 68 6F E7";
-    QTest::newRow("item 3 -1") << 5 << "-1" << "FA 06 0A 06 FF FF 7E 28";
     QTest::newRow("mode 0.5 to even") << 0 << "0.5" << "FA 06 0A 01 00 00";
     QTest::newRow("mode 0.7") << 0 << "0.7" << "FA 06 0A 01 00 01";
-    QTest::newRow("mode -1 has no lower bound") << 0 << "-1" << "FA 06 0A 01 FF FF";
     QTest::newRow("mode bound itself") << 0 << "1" << "FA 06 0A 01 00 01";
     QTest::newRow("wake 65000") << 1 << "65000" << "FA 06 0A 02 FD E8";
     QTest::newRow("wake 6501") << 1 << "6501" << "FA 06 0A 02 19 65";
-    QTest::newRow("item 1 -5") << 3 << "-5" << "FA 06 0A 04 FF FB";
     QTest::newRow("item 2 65535") << 4 << "65535" << "FA 06 0A 05 FF FF";
+    QTest::newRow("minus zero is zero") << 4 << "-0" << "FA 06 0A 05 00 00";
     QTest::newRow("item 2 1.5 to even") << 4 << "1.5" << "FA 06 0A 05 00 02";
     QTest::newRow("item 2 2.5 to even") << 4 << "2.5" << "FA 06 0A 05 00 02";
     QTest::newRow("item 2 65534.5 to even") << 4 << "65534.5" << "FA 06 0A 05 FF FE";
     QTest::newRow("read in single precision") << 4 << "0.50000001" << "FA 06 0A 05 00 00";
-    QTest::newRow("-0.6 wraps to 65535") << 4 << "-0.6" << "FA 06 0A 05 FF FF";
-    QTest::newRow("-65535.5 wraps to 0") << 4 << "-65535.5" << "FA 06 0A 05 00 00";
     QTest::newRow("blanks and exponent") << 4 << " 1.2e3 " << "FA 06 0A 05 04 B0";
     QTest::newRow("item 8, hidden row") << 10 << "3" << "FA 06 0A 0B 00 03";
 }
@@ -75,7 +71,7 @@ void TestParameters::store()
     rig.parameters.cmdSet_Click(row);
 
     QCOMPARE(rig.sentHex().left(sent.size()), sent);
-    QCOMPARE(rig.port.RThreshold(), 6);
+    QCOMPARE(rig.port.RThreshold(), 8); // the whole echo
     QCOMPARE(rig.exchange.RequestKind(), qint16(6));
     QCOMPARE(rig.panel.lamp(), Lamp::imgConnected);
     QVERIFY(rig.panel.messages.isEmpty());
@@ -99,8 +95,12 @@ void TestParameters::storeRefusals_data()
     QTest::newRow("bound before register range") << 0 << "1e39" << ModeMessage;
     QTest::newRow("item 2 70000") << 4 << "70000" << RegisterMessage;
     QTest::newRow("item 2 65535.5") << 4 << "65535.5" << RegisterMessage;
+    // Two's complement would send 65535 for -1, to every sensor on the line.
+    QTest::newRow("mode -1") << 0 << "-1" << RegisterMessage;
+    QTest::newRow("wake -1, under its bound only as 65535") << 1 << "-1" << RegisterMessage;
+    QTest::newRow("item 1 -5") << 3 << "-5" << RegisterMessage;
+    QTest::newRow("item 2 -0.3, below zero before rounding") << 4 << "-0.3" << RegisterMessage;
     QTest::newRow("-70000") << 6 << "-70000" << RegisterMessage;
-    QTest::newRow("-0.3 rounds to 65536") << 0 << "-0.3" << RegisterMessage;
     QTest::newRow("too large for single precision") << 7 << "1e39" << RegisterMessage;
     QTest::newRow("too small for single precision") << 8 << "-1e39" << RegisterMessage;
 }

@@ -49,7 +49,7 @@ struct Rig
     void singleRead(quint16 moisture)
     {
         click("comDoOnce");
-        port->receive(WithCrc(QByteArray::fromHex("03030C") + QByteArray::fromHex(QByteArray::number(moisture, 16).rightJustified(4, '0'))
+        port->receive(WithCrc(QByteArray::fromHex("01030C") + QByteArray::fromHex(QByteArray::number(moisture, 16).rightJustified(4, '0'))
                               + QByteArray::fromHex("0C1C03E80000000A0168")));
     }
     QByteArray file(const QString &path)
@@ -281,7 +281,7 @@ void TestReadings::chartPointsFromEveryReadingMode()
     rig.click("cmdOneM");
     for (quint16 m = 0; m < 3; ++m) {
         rig.window.liveReadings().Timer2_Timer();
-        rig.port->receive(WithCrc(QByteArray::fromHex("03030C0D050C1C03E80000000A0168")));
+        rig.port->receive(WithCrc(QByteArray::fromHex("01030C0D050C1C03E80000000A0168")));
     }
     rig.click("cmdStopOnce");
     QCOMPARE(trend.pointCount(), 4);

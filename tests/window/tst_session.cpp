@@ -88,7 +88,7 @@ void TestSession::wholeSession()
     s.type(QStringLiteral("txtValue_4"), QStringLiteral("10"));
     s.click(QStringLiteral("cmdSet_1"));
     QCOMPARE(s.sent(), QStringLiteral("FA 06 0A 02 00 0A BE 5E"));
-    QCOMPARE(s.port->RThreshold(), 6);
+    QCOMPARE(s.port->RThreshold(), 8);
     QCOMPARE(s.window.frontLamp(), Lamp::imgConnected);
     s.port->receive(Frame("01060A02000A"));
     QCOMPARE(s.window.text(Box::txtStationID), QStringLiteral("1"));
@@ -102,7 +102,7 @@ void TestSession::wholeSession()
     s.click(QStringLiteral("Command3"));
     QCOMPARE(s.sent().left(17), QStringLiteral("05 03 00 06 00 08"));
     QCOMPARE(s.port->RThreshold(), 21);
-    s.port->receive(QByteArray::fromHex("010310000A0014138803E80064FFFF016009306463"));
+    s.port->receive(Frame("050310000A0014138803E80064FFFF01600930"));
     QCOMPARE(s.values(6, 13), QStringLiteral("10 20 5000 1000 100 0 352 2352"));
 
     s.click(QStringLiteral("cmdOpenADJ"));
@@ -112,8 +112,11 @@ void TestSession::wholeSession()
     s.port->receive(Frame("0503020363"));
     QCOMPARE(s.window.value(6), QStringLiteral("867"));
 
-    // Drawn at display pace: a line per reply, and the empty one after the last.
-    QTRY_COMPARE(s.window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 8 + 1);
+    // Drawn at display pace: a line per reply, one for each stray byte behind a
+    // poll's reply, and the empty one after the last.
+    QPlainTextEdit *record = s.window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    QTRY_COMPARE(record->blockCount(), 8 + 3 + 1);
+    QCOMPARE(record->toPlainText().count(QStringLiteral("无效数据")), 3);
     QVERIFY(s.messages.isEmpty());
 }
 

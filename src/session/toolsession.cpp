@@ -1,0 +1,49 @@
+#include "session/toolsession.h"
+
+#include "serial/serialcontrol.h"
+
+ToolSession::ToolSession(std::unique_ptr<SerialControl> port, Panel &panel)
+    : m_port(std::move(port))
+    , m_engine(*m_port)
+    , m_exchange(m_engine, *m_port, panel)
+    , m_liveReadings(m_exchange, panel)
+    , m_deviceAddress(m_exchange, panel)
+    , m_parameters(m_exchange, panel)
+    , m_calibration(m_exchange, panel)
+{
+}
+
+ToolSession::~ToolSession()
+{
+    giveBackLine();
+}
+
+RequestEngine &ToolSession::borrowLine()
+{
+    if (!m_lent) {
+        m_lent = true;
+        m_wasOpen = m_port->PortOpen();
+        m_settings = m_port->Settings();
+        m_rThreshold = m_port->RThreshold();
+        m_pollingEnabled = m_liveReadings.Timer2().isEnabled();
+        m_liveReadings.Timer2().setEnabled(false);
+        m_engine.cancel();
+        m_exchange.setSuspended(true);
+    }
+    return m_engine;
+}
+
+void ToolSession::giveBackLine()
+{
+    if (!m_lent)
+        return;
+    m_lent = false;
+    m_engine.cancel();
+    m_port->setPortOpen(false);
+    m_port->setSettings(m_settings);
+    if (m_wasOpen)
+        m_port->setPortOpen(true);
+    m_port->setRThreshold(m_rThreshold);
+    m_exchange.setSuspended(false);
+    m_liveReadings.Timer2().setEnabled(m_pollingEnabled);
+}

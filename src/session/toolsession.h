@@ -1,0 +1,53 @@
+#pragma once
+
+#include "modbus/requestengine.h"
+#include "sensor/calibration.h"
+#include "sensor/deviceaddress.h"
+#include "sensor/exchange.h"
+#include "sensor/livereadings.h"
+#include "sensor/parameters.h"
+
+#include <memory>
+
+class Panel;
+class SerialControl;
+
+// The line and what the window does with it, without a widget: the port, its
+// request engine, the window's exchange and the operations behind the buttons.
+// Another user of the line (the finder) borrows it and gives it back; meanwhile
+// polling pauses and the window hears nothing of it.
+class ToolSession
+{
+public:
+    ToolSession(std::unique_ptr<SerialControl> port, Panel &panel);
+    ~ToolSession();
+
+    SerialControl &port() { return *m_port; }
+    RequestEngine &engine() { return m_engine; }
+    Exchange &exchange() { return m_exchange; }
+    LiveReadings &liveReadings() { return m_liveReadings; }
+    DeviceAddress &deviceAddress() { return m_deviceAddress; }
+    Parameters &parameters() { return m_parameters; }
+    Calibration &calibration() { return m_calibration; }
+
+    RequestEngine &borrowLine();
+    // The port's settings, open state and receive threshold as they were when borrowed.
+    void giveBackLine();
+    bool lineLent() const { return m_lent; }
+
+private:
+    std::unique_ptr<SerialControl> m_port;
+    RequestEngine m_engine;
+    Exchange m_exchange;
+    // After the exchange: their decoders, registered with it, point back at them.
+    LiveReadings m_liveReadings;
+    DeviceAddress m_deviceAddress;
+    Parameters m_parameters;
+    Calibration m_calibration;
+
+    bool m_lent = false;
+    bool m_wasOpen = false;
+    QString m_settings;
+    int m_rThreshold = 0;
+    bool m_pollingEnabled = false;
+};
