@@ -1,6 +1,7 @@
 #include "app/formlayout.h"
 
 #include "app/accessiblenames.h"
+#include "app/formfamilies.h"
 #include "app/focuschain.h"
 #include "app/lamps.h"
 
@@ -379,18 +380,12 @@ QFont FormFont()
 {
     // A font database may list a family under its local name only (文泉驿微米黑 in a
     // Chinese locale), so the names go to Qt's matcher, which knows every name a
-    // family has, rather than being looked up in families(). The platform's own
-    // families come first: each miss before a match costs a search of the database.
-    // Built once; Qt caches the match, so the form's controls cost one look-up.
+    // family has, rather than being looked up in families(). Each miss before a
+    // match costs a search of the database. Built once; Qt caches the match, so
+    // the form's controls cost one look-up.
     static const QFont form = [] {
-        const QStringList windows{QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")};
-        const QStringList elsewhere{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
         QFont font = QApplication::font();
-#ifdef Q_OS_WIN
-        font.setFamilies(windows + elsewhere);
-#else
-        font.setFamilies(elsewhere + windows);
-#endif
+        font.setFamilies(FormFamilies());
         font.setPointSizeF(9);
         return font;
     }();

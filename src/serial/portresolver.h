@@ -19,15 +19,18 @@ QList<ListedPort> SystemPorts();
 // USB serial adapters first, then the others, each group sorted by device path.
 QList<ListedPort> OrderedPorts(QList<ListedPort> ports);
 
-// The device behind COM<number>, for QSerialPort::setPortName. On Windows the
-// system's own COMn. Elsewhere: the target of the link PortLinkPath(number)
-// when that link exists (even a dangling one, so that opening it fails);
-// otherwise the number-th of OrderedPorts(listed); otherwise an empty name,
-// which no port opens.
+// The device behind COM<number>. On Windows the system's own COMn. Elsewhere:
+// the target of the link PortLinkPath(number) when that link exists (even a
+// dangling one, so that opening it fails); otherwise the number-th of
+// OrderedPorts(listed); otherwise an empty name, which no port opens.
 QString ResolvePortDevice(int number, const QList<ListedPort> &listed);
 // The same over SystemPorts(), listed only when no link names the device:
 // listing costs milliseconds, so call it when opening, not per request.
 QString ResolvePortDevice(int number);
+
+// A device as ResolvePortDevice gives it or a user names it, in the form that
+// QSerialPort::setPortName opens on this system.
+QString SerialPortName(const QString &device);
 
 // What the operator is shown of COM<number>: the device path, then its
 // description, maker ("厂商 ...") and serial number ("序列号 ...") where the

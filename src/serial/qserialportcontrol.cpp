@@ -1,17 +1,16 @@
 #include "serial/qserialportcontrol.h"
 
+#include "serial/linedriver.h"
 #include "serial/linesettings.h"
 #include "serial/portresolver.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
-#ifndef Q_OS_WIN
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
+namespace {
+
+FailureWords Words = FailureWords::Chinese;
+
+} // namespace
 
 QSerialPortControl::QSerialPortControl(QObject *parent)
     : SerialControl(parent)
@@ -40,6 +39,11 @@ QString QSerialPortControl::DevicePath() const
 QString QSerialPortControl::OpenFailure() const
 {
     return m_openFailure;
+}
+
+void QSerialPortControl::setFailureWords(FailureWords words)
+{
+    Words = words;
 }
 
 int QSerialPortControl::CommPort() const
@@ -113,36 +117,23 @@ bool QSerialPortControl::setOutput(const QByteArray &bytes)
 {
     if (!m_port->isOpen())
         return false;
-#ifndef Q_OS_WIN
     // Straight to the driver while Qt has nothing queued: on the line now, not
     // at the event loop's next turn, and without a write notifier to arm.
-    if (m_port->bytesToWrite() == 0) {
-        const ssize_t n = ::write(int(m_port->handle()), bytes.constData(), std::size_t(bytes.size()));
-        if (n == bytes.size())
-            return true;
-        if (n > 0)
-            return m_port->write(bytes.mid(n)) == bytes.size() - n;
-    }
-#endif
-    return m_port->write(bytes) == bytes.size();
+    const qint64 taken = m_port->bytesToWrite() == 0 ? LineDriver::WriteNow(*m_port, bytes) : 0;
+    const QByteArray rest = bytes.mid(taken);
+    return rest.isEmpty() || m_port->write(rest) == rest.size();
 }
 
 QByteArray QSerialPortControl::Input()
 {
     if (!m_port->isOpen())
         return {};
-#ifndef Q_OS_WIN
     const bool belowThreshold = m_port->bytesAvailable() < m_rThreshold;
-#endif
     QByteArray bytes = m_port->readAll();
-#ifndef Q_OS_WIN
     // Taken before the threshold is met, the bytes the driver holds back are
     // waiting too. At the threshold, later arrivals wait for the next read.
-    char buffer[256];
-    ssize_t n = 0;
-    while (belowThreshold && (n = ::read(int(m_port->handle()), buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, qsizetype(n));
-#endif
+    if (belowThreshold)
+        bytes += LineDriver::TakeHeldBack(*m_port);
     holdBackBelowThreshold();
     return bytes;
 }
@@ -154,59 +145,43 @@ int QSerialPortControl::CommEvent() const
 
 bool QSerialPortControl::open()
 {
+    OpenFailureCause cause;
+    // A device named by its path stands behind no COMn.
+    cause.comNumber = m_device.isEmpty() ? m_commPort : 0;
     if (m_port->isOpen()) {
-        m_openFailure = QStringLiteral("%1 已由本程序打开").arg(m_opened);
-        return false;
+        cause.device = m_opened;
+        return failOpen(cause, OpenFailureCause::AlreadyOpen);
     }
     m_opened = m_device.isEmpty() ? ResolvePortDevice(m_commPort) : m_device;
+    cause.device = m_opened;
+    if (m_opened.isEmpty())
+        return failOpen(cause, OpenFailureCause::Missing);
     const std::optional<LineSettings> line = ParseLineSettings(m_settings);
-    if (m_opened.isEmpty()) {
-        m_openFailure = QStringLiteral("COM%1 后面没有设备").arg(m_commPort);
-        return false;
-    }
     if (!line) {
-        m_openFailure = QStringLiteral("%1: 串口参数 %2 无效").arg(m_opened, m_settings);
-        return false;
+        cause.detail = m_settings;
+        return failOpen(cause, OpenFailureCause::BadSettings);
     }
-    m_port->setPortName(m_opened);
+    m_port->setPortName(SerialPortName(m_opened));
     m_port->setBaudRate(line->baudRate);
     m_port->setParity(line->parity);
     m_port->setDataBits(line->dataBits);
     m_port->setStopBits(line->stopBits);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
-    const bool opened = m_port->open(QIODevice::ReadWrite);
-    m_openFailure = opened ? QString() : failureReason();
-    if (opened) {
-        m_heldBack = 0;
-        holdBackBelowThreshold();
+    if (!m_port->open(QIODevice::ReadWrite)) {
+        cause.detail = m_port->errorString();
+        return failOpen(cause, OpenErrorKind(m_port->error(), m_opened));
     }
-    return opened;
+    m_openFailure.clear();
+    m_heldBack = 0;
+    holdBackBelowThreshold();
+    return true;
 }
 
-// Qt reports both a refused permission and a device held by another program
-// (EBUSY, a lock file) as PermissionError: the device's own access bits tell them apart.
-QString QSerialPortControl::failureReason() const
+bool QSerialPortControl::failOpen(OpenFailureCause cause, OpenFailureCause::Kind kind)
 {
-    const QString device = m_opened;
-    // A device named by its path stands behind no COMn.
-    const QString missing = m_device.isEmpty() ? QStringLiteral("%1: COM%2 后面没有设备").arg(device).arg(m_commPort)
-                                               : QStringLiteral("%1: 没有这个设备").arg(device);
-    switch (m_port->error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return missing;
-    case QSerialPort::PermissionError:
-#ifndef Q_OS_WIN
-        if (!QFileInfo::exists(device))
-            return missing;
-        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0)
-            return QStringLiteral("%1: 没有读写权限；请执行 sudo adduser $USER dialout，然后重新登录").arg(device);
-#endif
-        return QStringLiteral("%1: 串口正被其他程序占用").arg(device);
-    case QSerialPort::OpenError:
-        return QStringLiteral("%1: 串口正被占用").arg(device);
-    default:
-        return QStringLiteral("%1: %2").arg(device, m_port->errorString());
-    }
+    cause.kind = kind;
+    m_openFailure = OpenFailureText(cause, Words);
+    return false;
 }
 
 void QSerialPortControl::close()
@@ -226,26 +201,16 @@ void QSerialPortControl::raiseReceiveIfDue()
     holdBackBelowThreshold();
 }
 
-// VMIN of a non-blocking line: poll reports it readable only once that many
-// bytes are in, while a read still takes whatever is there.
+// Poll reports the line readable only once the threshold's bytes are in, so
+// that a reply wakes the program once.
 void QSerialPortControl::holdBackBelowThreshold()
 {
-#ifndef Q_OS_WIN
     if (!m_port->isOpen())
         return;
     const qint64 missing = m_rThreshold - m_port->bytesAvailable();
-    const int vmin = int(std::clamp<qint64>(missing, 1, 255));
-    if (vmin == m_heldBack)
-        return;
-    const int fd = int(m_port->handle());
-    termios tio{};
-    if (::tcgetattr(fd, &tio) != 0)
-        return;
-    tio.c_cc[VMIN] = cc_t(vmin);
-    tio.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &tio) == 0)
-        m_heldBack = vmin;
-#endif
+    const int minimum = int(std::clamp<qint64>(missing, 1, 255));
+    if (minimum != m_heldBack && LineDriver::SetReadMinimum(*m_port, minimum))
+        m_heldBack = minimum;
 }
 
 void QSerialPortControl::failLine(QSerialPort::SerialPortError error)
@@ -256,26 +221,14 @@ void QSerialPortControl::failLine(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError
         || m_closing || !m_port->isOpen())
         return;
-    if (!deviceGone()) {
+    // QSerialPort reports EAGAIN from a read that raced its notifier as a
+    // ResourceError: only a device that hung up or vanished is a failed line.
+    if (!LineDriver::DeviceGone(*m_port, m_opened)) {
         m_port->clearError();
         return;
     }
     close();
     QMetaObject::invokeMethod(this, [this] { raise(EventLineError); }, Qt::QueuedConnection);
-}
-
-// QSerialPort reports EAGAIN from a read that raced its notifier as a
-// ResourceError: only a device that hung up or vanished is a failed line.
-bool QSerialPortControl::deviceGone() const
-{
-#ifndef Q_OS_WIN
-    pollfd line{int(m_port->handle()), POLLIN, 0};
-    if (::poll(&line, 1, 0) < 0)
-        return true;
-    return (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 || !QFileInfo::exists(m_opened);
-#else
-    return true;
-#endif
 }
 
 void QSerialPortControl::raise(int event)

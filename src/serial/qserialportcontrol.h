@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serial/openfailure.h"
 #include "serial/serialcontrol.h"
 
 #include <QSerialPort>
@@ -8,7 +9,7 @@
 // that COMn resolves to (its child), with the receive threshold and a failed
 // line each turned into one OnComm. On Unix the driver holds the bytes of a
 // frame back until the threshold can be met, so that a reply wakes the
-// program once, not once per byte.
+// program once, not once per byte (LineDriver).
 class QSerialPortControl : public SerialControl
 {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     bool PortOpen() const override;
     QString DevicePath() const override;
     QString OpenFailure() const override;
+    // The words OpenFailure() speaks in, for every control of the program:
+    // Chinese (the window's) unless the program says otherwise.
+    static void setFailureWords(FailureWords words);
 
     // Input always yields every waiting byte, raw: these change nothing.
     void setInputMode(int mode) override;
@@ -49,12 +53,11 @@ public:
 
 private:
     bool open();
-    QString failureReason() const;
+    bool failOpen(OpenFailureCause cause, OpenFailureCause::Kind kind);
     void close();
     void raiseReceiveIfDue();
     void holdBackBelowThreshold();
     void failLine(QSerialPort::SerialPortError error);
-    bool deviceGone() const;
     void raise(int event);
 
     QSerialPort *m_port;

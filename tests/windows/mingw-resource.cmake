@@ -1,6 +1,6 @@
-# cmake -DWINDRES=... -DRC=kx4816n-tool.rc -DOUTPUT=... -DVERSION=... -P mingw-resource.cmake
-# The .exe's resource (icon, version information) compiles and carries the project's version;
-# "skipped" without windres.
+# cmake -DWINDRES=... -DRC=<program>.rc -DOUTPUT=... -DVERSION=... -P mingw-resource.cmake
+# A program's resource compiles and carries its icon, the project's version and the program's
+# own file name; "skipped" without windres.
 if(NOT WINDRES)
     message("x86_64-w64-mingw32-windres not found: skipped")
     return()
@@ -10,7 +10,13 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "windres cannot compile ${RC}")
 endif()
 execute_process(COMMAND ${WINDRES} ${OUTPUT} -O rc OUTPUT_VARIABLE decompiled RESULT_VARIABLE status)
-string(FIND "${decompiled}" "VALUE \"FileVersion\", \"${VERSION}\"" at)
-if(NOT status EQUAL 0 OR at EQUAL -1)
-    message(FATAL_ERROR "the compiled resource does not carry FileVersion ${VERSION}")
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "windres cannot read back ${OUTPUT}")
 endif()
+get_filename_component(program ${RC} NAME_WE)
+foreach(expected "ICON" "VALUE \"FileVersion\", \"${VERSION}\"" "VALUE \"OriginalFilename\", \"${program}.exe\"")
+    string(FIND "${decompiled}" "${expected}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "the compiled resource of ${program} lacks ${expected}:\n${decompiled}")
+    endif()
+endforeach()

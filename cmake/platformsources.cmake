@@ -1,0 +1,42 @@
+# kx4816n_platform_sources(<target> [WINDOWS <file>...] [UNIX <file>...]): the files of <target>
+# that belong to one system; the target is built with those of the system it is built for. Both
+# lists stay on the target (KX4816N_WINDOWS_SOURCES, KX4816N_UNIX_SOURCES), so that a Linux build
+# can still compile the Windows ones: the MinGW check and the tests of the Windows rules.
+function(kx4816n_platform_sources target)
+    cmake_parse_arguments(ARG "" "" "WINDOWS;UNIX" ${ARGN})
+    foreach(system WINDOWS UNIX)
+        set(files)
+        foreach(file IN LISTS ARG_${system})
+            get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            list(APPEND files ${file})
+        endforeach()
+        set_property(TARGET ${target} APPEND PROPERTY KX4816N_${system}_SOURCES ${files})
+    endforeach()
+    if(WIN32)
+        target_sources(${target} PRIVATE ${ARG_WINDOWS})
+    else()
+        target_sources(${target} PRIVATE ${ARG_UNIX})
+    endif()
+endfunction()
+
+# kx4816n_windows_sources(<target> <variable>): the absolute paths of the sources <target> has
+# when it is built for Windows, whatever system this build is for.
+function(kx4816n_windows_sources target variable)
+    get_target_property(listed ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(windows ${target} KX4816N_WINDOWS_SOURCES)
+    get_target_property(unix ${target} KX4816N_UNIX_SOURCES)
+    set(sources)
+    foreach(file IN LISTS listed)
+        get_filename_component(file ${file} ABSOLUTE BASE_DIR ${source_dir})
+        list(APPEND sources ${file})
+    endforeach()
+    if(unix)
+        list(REMOVE_ITEM sources ${unix})
+    endif()
+    if(windows)
+        list(APPEND sources ${windows})
+    endif()
+    list(REMOVE_DUPLICATES sources)
+    set(${variable} ${sources} PARENT_SCOPE)
+endfunction()

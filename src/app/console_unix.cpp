@@ -1,0 +1,4 @@
+#include "app/console.h"
+
+// Standard output is the caller's terminal, pipe or file already.
+void UseCallersConsole() {}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QSerialPortInfo;
+
+// What each system's naming file (portnames_win.cpp, portnames_unix.cpp) decides
+// beside the resolution that portresolver.h declares.
+
+// The device name a listed port goes by in ListedPort::device.
+QString ListedDeviceName(const QSerialPortInfo &info);
+
+// Whether a device that the system does not list is there all the same (a
+// pseudo-terminal behind a link, say).
+bool UnlistedDeviceExists(const QString &device);
+
+// What two names of one device have in common; empty when a name gives nothing to compare.
+QString DeviceKey(const QString &device);
