@@ -16,3 +16,6 @@ bool UnlistedDeviceExists(const QString &device);
 
 // What two names of one device have in common; empty when a name gives nothing to compare.
 QString DeviceKey(const QString &device);
+
+// The kernel's list of active consoles, as ConsoleDevices() reads it; empty where there is none.
+QString ActiveConsoles();

@@ -2,6 +2,7 @@
 #include "serial/portfolder.h"
 #include "serial/portresolver.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
@@ -37,6 +38,12 @@ QString ListedDeviceName(const QSerialPortInfo &info)
 QString DeviceKey(const QString &device)
 {
     return QFileInfo(device).canonicalFilePath();
+}
+
+QString ActiveConsoles()
+{
+    QFile active(QStringLiteral("/sys/class/tty/console/active"));
+    return active.open(QIODevice::ReadOnly) ? QString::fromLatin1(active.readAll()) : QString();
 }
 
 bool UnlistedDeviceExists(const QString &device)

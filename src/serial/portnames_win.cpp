@@ -22,6 +22,12 @@ QString DeviceKey(const QString &device)
     return device.toUpper();
 }
 
+// The kernel console of a Linux machine has no counterpart on a COM port.
+QString ActiveConsoles()
+{
+    return {};
+}
+
 // A COM port is a name in the system's device space, not a file: what the system
 // does not list is not there.
 bool UnlistedDeviceExists(const QString &)

@@ -25,14 +25,26 @@ QList<ListedPort> SystemPorts()
 {
     QList<ListedPort> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : infos)
-        ports << ListedPort{ListedDeviceName(info), info.description(), info.manufacturer(), info.serialNumber(),
-                            info.hasVendorIdentifier()};
+    const QStringList consoles = ConsoleDevices(ActiveConsoles());
+    for (const QSerialPortInfo &info : infos) {
+        const QString device = ListedDeviceName(info);
+        ports << ListedPort{device, info.description(), info.manufacturer(), info.serialNumber(),
+                            info.hasVendorIdentifier(), consoles.contains(device)};
+    }
     return ports;
+}
+
+QStringList ConsoleDevices(const QString &activeConsoles)
+{
+    QStringList devices;
+    for (const QString &name : activeConsoles.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        devices << QStringLiteral("/dev/") + name.trimmed();
+    return devices;
 }
 
 QList<ListedPort> OrderedPorts(QList<ListedPort> ports)
 {
+    ports.removeIf([](const ListedPort &port) { return port.console; });
     std::sort(ports.begin(), ports.end(), [](const ListedPort &a, const ListedPort &b) {
         if (a.usb != b.usb)
             return a.usb;
@@ -54,5 +66,7 @@ QString PortDescription(int number, const QList<ListedPort> &listed)
         lines << QStringLiteral("厂商 ") + port->manufacturer;
     if (port && !port->serialNumber.isEmpty())
         lines << QStringLiteral("序列号 ") + port->serialNumber;
+    if (port && port->console)
+        lines << QStringLiteral("内核控制台");
     return lines.join(QLatin1Char('\n'));
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A serial port as the system lists it.
 struct ListedPort
@@ -11,13 +12,19 @@ struct ListedPort
     QString manufacturer;
     QString serialNumber;
     bool usb = false; // reports a USB vendor id
+    // The kernel writes its console here: never numbered as COMn, used only through a link.
+    bool console = false;
 };
 
 // The ports the system lists now.
 QList<ListedPort> SystemPorts();
 
-// USB serial adapters first, then the others, each group sorted by device path.
+// USB serial adapters first, then the others, each group sorted by device path;
+// the kernel's console ports are left out.
 QList<ListedPort> OrderedPorts(QList<ListedPort> ports);
+
+// The devices named in the kernel's list of active consoles ("tty0 ttyS0").
+QStringList ConsoleDevices(const QString &activeConsoles);
 
 // The device behind COM<number>. On Windows the system's own COMn. Elsewhere:
 // the target of the link PortLinkPath(number) when that link exists (even a

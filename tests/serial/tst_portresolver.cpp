@@ -1,4 +1,5 @@
 #include "portlinks.h"
+#include "serial/portnames.h"
 #include "serial/portresolver.h"
 
 #include <QSerialPortInfo>
@@ -22,6 +23,8 @@ private slots:
     void usbAdaptersCountFirst();
     void describesTheDeviceBehindEachNumber_data();
     void describesTheDeviceBehindEachNumber();
+    void consolesFromTheKernelsList_data();
+    void consolesFromTheKernelsList();
 
 private:
     QString device() const { return m_links.runtimePath() + QStringLiteral("/dev/ttyRS485"); }
@@ -68,8 +71,10 @@ void TestPortResolver::withoutLinkTheSystemListCounts()
 {
     QStringList usb;
     QStringList others;
+    const QStringList consoles = ConsoleDevices(ActiveConsoles());
     for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
-        (port.hasVendorIdentifier() ? usb : others) << port.systemLocation();
+        if (!consoles.contains(port.systemLocation()))
+            (port.hasVendorIdentifier() ? usb : others) << port.systemLocation();
     std::sort(usb.begin(), usb.end());
     std::sort(others.begin(), others.end());
     const QStringList listed = usb + others;
@@ -94,6 +99,8 @@ const QList<ListedPort> MixedPorts{
      QStringLiteral("A50285BI"), true},
 };
 
+const ListedPort ConsolePort{QStringLiteral("/dev/ttyS2"), QStringLiteral("ttyS2"), {}, {}, false, true};
+
 } // namespace
 
 void TestPortResolver::usbAdaptersCountFirst_data()
@@ -108,6 +115,9 @@ void TestPortResolver::usbAdaptersCountFirst_data()
     QTest::newRow("built-in only") << QList<ListedPort>{MixedPorts.at(0), MixedPorts.at(2)} << 0
                                    << QStringList{"/dev/ttyS0", "/dev/ttyS1", ""};
     QTest::newRow("none") << QList<ListedPort>{} << 0 << QStringList{""};
+    // Requests written into the kernel's console would reach whoever reads it.
+    QTest::newRow("the console's port is not numbered")
+        << QList<ListedPort>{ConsolePort, MixedPorts.at(0)} << 0 << QStringList{"/dev/ttyS1", ""};
     QStringList linked = mixed;
     linked[1] = QString(); // filled in by the test: the link's device
     QTest::newRow("a link wins") << MixedPorts << 2 << linked;
@@ -143,6 +153,7 @@ void TestPortResolver::describesTheDeviceBehindEachNumber_data()
     QTest::newRow("past the list") << 6 << QString() << "无设备";
     QTest::newRow("link to an unlisted device") << 6 << device() << device();
     QTest::newRow("dangling link") << 1 << m_links.runtimePath() + QStringLiteral("/dev/gone") << "无设备";
+    QTest::newRow("link to the console's port") << 7 << QStringLiteral("/dev/ttyS2") << "/dev/ttyS2\nttyS2\n内核控制台";
 }
 
 void TestPortResolver::describesTheDeviceBehindEachNumber()
@@ -154,7 +165,24 @@ void TestPortResolver::describesTheDeviceBehindEachNumber()
         QFile::remove(PortLinkPath(n));
     if (!link.isEmpty())
         QVERIFY(m_links.link(number, link));
-    QCOMPARE(PortDescription(number, MixedPorts), description);
+    QCOMPARE(PortDescription(number, MixedPorts + QList<ListedPort>{ConsolePort}), description);
+}
+
+void TestPortResolver::consolesFromTheKernelsList_data()
+{
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QStringList>("devices");
+    QTest::newRow("virtual terminal and serial console") << "tty0 ttyS0\n" << QStringList{"/dev/tty0", "/dev/ttyS0"};
+    QTest::newRow("serial console only") << "ttyS0\n" << QStringList{"/dev/ttyS0"};
+    QTest::newRow("USB serial console") << "ttyUSB0" << QStringList{"/dev/ttyUSB0"};
+    QTest::newRow("none") << "" << QStringList{};
+}
+
+void TestPortResolver::consolesFromTheKernelsList()
+{
+    QFETCH(QString, active);
+    QFETCH(QStringList, devices);
+    QCOMPARE(ConsoleDevices(active), devices);
 }
 
 QTEST_GUILESS_MAIN(TestPortResolver)
