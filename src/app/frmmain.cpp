@@ -107,6 +107,7 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     wireControls();
     wireMenu();
     wireFinder();
+    wireReconnect();
 
     const int clientWidth = FormLayout::Pixels(FormLayout::ClientWidthTwips);
     resize(clientWidth, FormLayout::Pixels(FormLayout::ClientHeightTwips) + menuBarHeight(clientWidth));
@@ -321,6 +322,32 @@ void FrmMain::wireFinder()
     find->setObjectName(QStringLiteral("actFindSensor"));
     m_menu->addToolAction(find);
     connect(find, &QAction::triggered, this, [this] { showFinder(); });
+}
+
+void FrmMain::wireReconnect()
+{
+    Reconnector &reconnector = m_session.reconnector();
+    auto *automatic = new QAction(QStringLiteral("自动重新连接"), this);
+    automatic->setObjectName(QStringLiteral("actAutoReconnect"));
+    automatic->setCheckable(true);
+    automatic->setChecked(reconnector.isEnabled());
+    m_menu->addToolAction(automatic);
+    connect(automatic, &QAction::toggled, &reconnector, &Reconnector::setEnabled);
+    m_serialLink->setOpenListener([&reconnector](const QString &identity) { reconnector.noteOpen(identity); });
+    connect(&reconnector, &Reconnector::lost, this,
+            [this] { recordLinkEvent(QStringLiteral("串口已断开，等待设备重新接入")); });
+    connect(&reconnector, &Reconnector::reconnected, this, [this] {
+        recordLinkEvent(QStringLiteral("串口已重新连接"));
+        bringToFront(Lamp::imgConnected);
+        m_serialLink->describePorts();
+        // Polling that was running takes up again at its next tick.
+        m_session.exchange().setPortReady(true);
+    });
+}
+
+void FrmMain::recordLinkEvent(const QString &word)
+{
+    appendRecord(VerdictRecordLine(RecordTimeStamp(QDateTime::currentDateTime(), QLocale::system()), word));
 }
 
 FinderDialog &FrmMain::showFinder()

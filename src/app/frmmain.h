@@ -86,6 +86,8 @@ private:
     void wireControls();
     void wireMenu();
     void wireFinder();
+    void wireReconnect();
+    void recordLinkEvent(const QString &word);
 
     // Looked up once: the receive path writes them at every event.
     std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};

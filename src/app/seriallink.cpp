@@ -23,6 +23,11 @@ void SerialLink::setPortLister(PortLister lister)
     m_lister = std::move(lister);
 }
 
+void SerialLink::setOpenListener(OpenListener listener)
+{
+    m_openListener = std::move(listener);
+}
+
 void SerialLink::describePorts()
 {
     describePorts(m_lister());
@@ -145,6 +150,8 @@ void SerialLink::reportOpen(bool opened)
         ? com + QStringLiteral(" 已打开：") + PortDescription(m_port.CommPort(), listed).replace(QLatin1Char('\n'), QStringLiteral(", "))
         : com + QStringLiteral(" 打开失败：") + m_port.OpenFailure();
     std::fprintf(stderr, "kx4816n-tool: %s\n", line.toLocal8Bit().constData());
+    if (opened && m_openListener)
+        m_openListener(DeviceIdentity(m_port.CommPort(), listed));
 }
 
 void SerialLink::OpenFailed()

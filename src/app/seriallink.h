@@ -21,6 +21,8 @@ class SerialLink
 {
 public:
     using PortLister = std::function<QList<ListedPort>()>;
+    // Told after each good open what device it was (DeviceIdentity).
+    using OpenListener = std::function<void(const QString &identity)>;
 
     SerialLink(SerialControl &port, Exchange &exchange, Panel &panel, QComboBox *Combo1, QComboBox *Combo2);
 
@@ -28,6 +30,7 @@ public:
     void setPortLister(PortLister lister);
     // Tooltips of every COMn and of the list itself, from the ports listed now.
     void describePorts();
+    void setOpenListener(OpenListener listener);
 
     void Form_Load();
     void Combo1_Click();
@@ -56,6 +59,7 @@ private:
     qint16 m_commNum = 1;
     qint16 m_commRate = 9600;
     PortLister m_lister;
+    OpenListener m_openListener;
 };
 
 // The list's selected position, -1 when nothing is selected or the operator

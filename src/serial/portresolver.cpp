@@ -1,7 +1,9 @@
 #include "serial/portresolver.h"
 
+#include "serial/portfolder.h"
 #include "serial/portnames.h"
 
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QStringList>
 
@@ -51,6 +53,27 @@ QList<ListedPort> OrderedPorts(QList<ListedPort> ports)
         return a.device < b.device;
     });
     return ports;
+}
+
+QString DeviceIdentity(int number, const QList<ListedPort> &listed)
+{
+    const QString device = ResolvePortDevice(number, listed);
+    if (device.isEmpty())
+        return {};
+    const ListedPort *port = FindListed(device, listed);
+    if (!port && !UnlistedDeviceExists(device))
+        return {};
+    // The operator's link says which device COMn is, whatever node it points at now.
+    if (QFileInfo(PortLinkPath(number)).isSymLink())
+        return QStringLiteral("link ") + PortLinkPath(number);
+    if (port && port->usb && !port->serialNumber.isEmpty())
+        return QStringLiteral("usb ") + port->serialNumber;
+    return QStringLiteral("path ") + device;
+}
+
+QString DeviceIdentity(int number)
+{
+    return DeviceIdentity(number, SystemPorts());
 }
 
 QString PortDescription(int number, const QList<ListedPort> &listed)

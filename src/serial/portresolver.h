@@ -39,6 +39,13 @@ QString ResolvePortDevice(int number);
 // QSerialPort::setPortName opens on this system.
 QString SerialPortName(const QString &device);
 
+// What makes the device behind COM<number> the same one when it comes back: the
+// link that names it, else its USB serial number, else its path; empty when
+// nothing is there.
+QString DeviceIdentity(int number, const QList<ListedPort> &listed);
+// The same over SystemPorts().
+QString DeviceIdentity(int number);
+
 // What the operator is shown of COM<number>: the device path, then its
 // description, maker ("厂商 ...") and serial number ("序列号 ...") where the
 // system knows them, one to a line; "无设备" when nothing is behind it.

@@ -10,6 +10,7 @@ ToolSession::ToolSession(std::unique_ptr<SerialControl> port, Panel &panel)
     , m_deviceAddress(m_exchange, panel)
     , m_parameters(m_exchange, panel)
     , m_calibration(m_exchange, panel)
+    , m_reconnector(*m_port)
 {
 }
 
@@ -29,6 +30,7 @@ RequestEngine &ToolSession::borrowLine()
         m_liveReadings.Timer2().setEnabled(false);
         m_engine.cancel();
         m_exchange.setSuspended(true);
+        m_reconnector.setSuspended(true);
     }
     return m_engine;
 }
@@ -45,5 +47,6 @@ void ToolSession::giveBackLine()
         m_port->setPortOpen(true);
     m_port->setRThreshold(m_rThreshold);
     m_exchange.setSuspended(false);
+    m_reconnector.setSuspended(false);
     m_liveReadings.Timer2().setEnabled(m_pollingEnabled);
 }

@@ -6,6 +6,7 @@
 #include "sensor/exchange.h"
 #include "sensor/livereadings.h"
 #include "sensor/parameters.h"
+#include "session/reconnector.h"
 
 #include <memory>
 
@@ -29,6 +30,7 @@ public:
     DeviceAddress &deviceAddress() { return m_deviceAddress; }
     Parameters &parameters() { return m_parameters; }
     Calibration &calibration() { return m_calibration; }
+    Reconnector &reconnector() { return m_reconnector; }
 
     RequestEngine &borrowLine();
     // The port's settings, open state and receive threshold as they were when borrowed.
@@ -44,6 +46,7 @@ private:
     DeviceAddress m_deviceAddress;
     Parameters m_parameters;
     Calibration m_calibration;
+    Reconnector m_reconnector;
 
     bool m_lent = false;
     bool m_wasOpen = false;

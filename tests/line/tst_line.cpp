@@ -48,6 +48,7 @@ private slots:
     void calibrationReads_data();
     void calibrationReads();
     void sensorVanishes();
+    void pluggedBackPollingGoesOn();
     void faultyReplyChangesNoBox_data();
     void faultyReplyChangesNoBox();
     void repliesBrokenOnTheLineStillDecode_data();
@@ -342,6 +343,31 @@ void TestLine::sensorVanishes()
     QCOMPARE(m_messages, QStringList{QStringLiteral("打开串口出错，请确定串口是否已被占用")});
     QCOMPARE(m_window->frontLamp(), Lamp::imgNotConnected);
     QVERIFY(!m_window->exchange().PortReady());
+}
+
+// The same link comes back (an adapter plugged in again): the port reopens by
+// itself and the polling that was running reads again.
+void TestLine::pluggedBackPollingGoesOn()
+{
+    type(QStringLiteral("txtTimerSet"), QStringLiteral("100"));
+    click(QStringLiteral("cmdOneM"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
+    m_sim->kill();
+    QVERIFY(m_sim->waitForFinished(Patience));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->port().PortOpen(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->exchange().PortReady(), Patience);
+    const auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().contains(QStringLiteral("串口已断开，等待设备重新接入")), Patience);
+
+    startSimulator();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->port().PortOpen(), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().contains(QStringLiteral("串口已重新连接")), Patience);
+    const QString readsBefore = m_window->counter(Counter::lblCounter);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->counter(Counter::lblCounter) != readsBefore, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(Hex(lastLogged(QStringLiteral("IN")).bytes), QStringLiteral("01 03 00 00 00 06 C5 C8"), Patience);
+    // One message for the closed port, however many ticks fell in the gap.
+    QCOMPARE(m_messages, QStringList{QStringLiteral("打开串口出错，请确定串口是否已被占用")});
 }
 
 void TestLine::faultyReplyChangesNoBox_data()

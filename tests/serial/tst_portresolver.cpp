@@ -23,6 +23,8 @@ private slots:
     void usbAdaptersCountFirst();
     void describesTheDeviceBehindEachNumber_data();
     void describesTheDeviceBehindEachNumber();
+    void identityOfTheDeviceBehindEachNumber_data();
+    void identityOfTheDeviceBehindEachNumber();
     void consolesFromTheKernelsList_data();
     void consolesFromTheKernelsList();
 
@@ -166,6 +168,32 @@ void TestPortResolver::describesTheDeviceBehindEachNumber()
     if (!link.isEmpty())
         QVERIFY(m_links.link(number, link));
     QCOMPARE(PortDescription(number, MixedPorts + QList<ListedPort>{ConsolePort}), description);
+}
+
+void TestPortResolver::identityOfTheDeviceBehindEachNumber_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QString>("identity"); // "link" for the link's own path
+    QTest::newRow("adapter: its serial number") << 2 << false << "usb A50285BI";
+    QTest::newRow("adapter without one: its path") << 3 << false << "path /dev/ttyUSB1";
+    QTest::newRow("built-in port: its path") << 5 << false << "path /dev/ttyS1";
+    QTest::newRow("nothing behind it") << 6 << false << "";
+    QTest::newRow("a link: the link, whatever it points at") << 4 << true << "link";
+}
+
+void TestPortResolver::identityOfTheDeviceBehindEachNumber()
+{
+    QFETCH(int, number);
+    QFETCH(bool, linked);
+    QFETCH(QString, identity);
+    for (int n = 1; n <= 25; ++n)
+        QFile::remove(PortLinkPath(n));
+    if (linked) {
+        QVERIFY(m_links.link(number, device()));
+        identity = QStringLiteral("link ") + PortLinkPath(number);
+    }
+    QCOMPARE(DeviceIdentity(number, MixedPorts), identity);
 }
 
 void TestPortResolver::consolesFromTheKernelsList_data()
