@@ -2,6 +2,7 @@
 
 #include "app/finderdialog.h"
 #include "app/formlayout.h"
+#include "app/helpwindow.h"
 #include "app/lamps.h"
 #include "app/mainmenu.h"
 #include "app/readingskeeper.h"
@@ -308,6 +309,7 @@ void FrmMain::wireMenu()
 {
     m_record->setContextActions({m_menu->saveRecord(), m_menu->logToFile(), m_menu->stopLogging(), m_menu->trendChart()});
     connect(m_menu->quit(), &QAction::triggered, this, &QWidget::close);
+    connect(m_menu->manual(), &QAction::triggered, this, [this] { showManual(); });
     connect(m_menu->about(), &QAction::triggered, this, [this] {
         showMessage({QStringLiteral("带休眠功能KX4816N系列传感器工具软件\n版本 %1\n\n"
                                     "自由软件，依 GNU 通用公共许可证第 3 版或更新版本发布。")
@@ -318,7 +320,7 @@ void FrmMain::wireMenu()
 
 void FrmMain::wireFinder()
 {
-    auto *find = new QAction(QStringLiteral("查找传感器…"), this);
+    auto *find = new QAction(QStringLiteral("查找传感器(&F)…"), this);
     find->setObjectName(QStringLiteral("actFindSensor"));
     m_menu->addToolAction(find);
     connect(find, &QAction::triggered, this, [this] { showFinder(); });
@@ -327,7 +329,7 @@ void FrmMain::wireFinder()
 void FrmMain::wireReconnect()
 {
     Reconnector &reconnector = m_session.reconnector();
-    auto *automatic = new QAction(QStringLiteral("自动重新连接"), this);
+    auto *automatic = new QAction(QStringLiteral("自动重新连接(&R)"), this);
     automatic->setObjectName(QStringLiteral("actAutoReconnect"));
     automatic->setCheckable(true);
     automatic->setChecked(reconnector.isEnabled());
@@ -348,6 +350,16 @@ void FrmMain::wireReconnect()
 void FrmMain::recordLinkEvent(const QString &word)
 {
     appendRecord(VerdictRecordLine(RecordTimeStamp(QDateTime::currentDateTime(), QLocale::system()), word));
+}
+
+HelpWindow &FrmMain::showManual()
+{
+    if (!m_help)
+        m_help = std::make_unique<HelpWindow>(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+    return *m_help;
 }
 
 FinderDialog &FrmMain::showFinder()

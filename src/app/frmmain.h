@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class FinderDialog;
+class HelpWindow;
 class MainMenu;
 class ReadingsKeeper;
 class UploadRecord;
@@ -54,6 +55,8 @@ public:
 
     // 查找传感器…: opens the finder, non-modal, and starts a search.
     FinderDialog &showFinder();
+    // F1 and 帮助 → 使用说明.
+    HelpWindow &showManual();
 
     // The lamp image now in front.
     Lamp frontLamp() const;
@@ -102,6 +105,7 @@ private:
     MessageSeam m_messages;
     ToolSession m_session;
     std::unique_ptr<SerialLink> m_serialLink;
+    std::unique_ptr<HelpWindow> m_help;
     // Last: it gives the line back to the session when it goes, before the session goes.
     std::unique_ptr<FinderDialog> m_finder;
 };

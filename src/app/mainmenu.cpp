@@ -22,13 +22,13 @@ MainMenu::MainMenu(QMenuBar *bar)
 {
     QMenu *file = bar->addMenu(QStringLiteral("文件(&F)"));
     file->setObjectName(QStringLiteral("menuFile"));
-    m_saveRecord = AddAction(file, QStringLiteral("保存记录…"), "actSaveRecord", QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_saveRecord = AddAction(file, QStringLiteral("保存记录(&S)…"), "actSaveRecord", QKeySequence(Qt::CTRL | Qt::Key_S));
     file->addSeparator();
     m_logToFile = AddAction(file, {}, "actLogToFile", QKeySequence(Qt::CTRL | Qt::Key_L));
     m_logToFile->setCheckable(true);
-    m_stopLogging = AddAction(file, QStringLiteral("停止记录"), "actStopLogging");
+    m_stopLogging = AddAction(file, QStringLiteral("停止记录(&E)"), "actStopLogging");
     file->addSeparator();
-    m_quit = AddAction(file, QStringLiteral("退出"), "actQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit = AddAction(file, QStringLiteral("退出(&X)"), "actQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m_tools = bar->addMenu(QStringLiteral("工具(&T)"));
     m_tools->setObjectName(QStringLiteral("menuTools"));
@@ -37,11 +37,12 @@ MainMenu::MainMenu(QMenuBar *bar)
 
     QMenu *view = bar->addMenu(QStringLiteral("查看(&V)"));
     view->setObjectName(QStringLiteral("menuView"));
-    m_trendChart = AddAction(view, QStringLiteral("趋势图"), "actTrendChart", QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_trendChart = AddAction(view, QStringLiteral("趋势图(&T)"), "actTrendChart", QKeySequence(Qt::CTRL | Qt::Key_T));
 
     QMenu *help = bar->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("menuHelp"));
-    m_about = AddAction(help, QStringLiteral("关于"), "actAbout");
+    m_manual = AddAction(help, QStringLiteral("使用说明(&M)"), "actManual", QKeySequence::HelpContents);
+    m_about = AddAction(help, QStringLiteral("关于(&A)"), "actAbout");
 
     showLogging({});
 }
@@ -56,8 +57,10 @@ void MainMenu::showLogging(const QString &fileName)
 {
     const bool logging = !fileName.isEmpty();
     m_logToFile->setChecked(logging);
-    m_logToFile->setText(logging ? QStringLiteral("记录到 %1").arg(QFileInfo(fileName).fileName())
-                                 : QStringLiteral("记录到文件…"));
+    // An "&" of the file's name is shown, not taken as the item's key.
+    QString shown = QFileInfo(fileName).fileName();
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    m_logToFile->setText(logging ? QStringLiteral("记录到 %1(&L)").arg(shown) : QStringLiteral("记录到文件(&L)…"));
     m_logToFile->setStatusTip(fileName);
     m_logToFile->setToolTip(fileName);
     m_stopLogging->setEnabled(logging);

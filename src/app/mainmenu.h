@@ -23,6 +23,7 @@ public:
     QAction *quit() const { return m_quit; }
     QAction *trendChart() const { return m_trendChart; }
     QAction *about() const { return m_about; }
+    QAction *manual() const { return m_manual; }
 
     QMenu *toolsMenu() const { return m_tools; }
     void addToolAction(QAction *action);
@@ -38,4 +39,5 @@ private:
     QAction *m_quit = nullptr;
     QAction *m_trendChart = nullptr;
     QAction *m_about = nullptr;
+    QAction *m_manual = nullptr;
 };

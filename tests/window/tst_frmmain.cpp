@@ -1,6 +1,7 @@
 #include "fakeserialcontrol.h"
 #include "app/formlayout.h"
 #include "app/frmmain.h"
+#include "app/helpwindow.h"
 #include "app/mainmenu.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -67,6 +69,9 @@ private slots:
     void menuItems_data();
     void menuItems();
     void menuShortcutsAndMnemonics();
+    void everyMenuItemHasAKey();
+    void manualAtF1_data();
+    void manualAtF1();
     void exactlyTheListedControlsAreHidden();
     void everyBoxAndButtonHasAnAccessibleName();
     void startUpSequence();
@@ -178,13 +183,15 @@ void TestFrmMain::menuItems_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::newRow("save record") << "menuFile" << "actSaveRecord" << "保存记录…" << QKeySequence("Ctrl+S");
-    QTest::newRow("log to file") << "menuFile" << "actLogToFile" << "记录到文件…" << QKeySequence("Ctrl+L");
-    QTest::newRow("stop logging") << "menuFile" << "actStopLogging" << "停止记录" << QKeySequence();
-    QTest::newRow("quit") << "menuFile" << "actQuit" << "退出" << QKeySequence("Ctrl+Q");
-    QTest::newRow("find sensor") << "menuTools" << "actFindSensor" << "查找传感器…" << QKeySequence();
-    QTest::newRow("trend chart") << "menuView" << "actTrendChart" << "趋势图" << QKeySequence("Ctrl+T");
-    QTest::newRow("about") << "menuHelp" << "actAbout" << "关于" << QKeySequence();
+    QTest::newRow("save record") << "menuFile" << "actSaveRecord" << "保存记录(&S)…" << QKeySequence("Ctrl+S");
+    QTest::newRow("log to file") << "menuFile" << "actLogToFile" << "记录到文件(&L)…" << QKeySequence("Ctrl+L");
+    QTest::newRow("stop logging") << "menuFile" << "actStopLogging" << "停止记录(&E)" << QKeySequence();
+    QTest::newRow("quit") << "menuFile" << "actQuit" << "退出(&X)" << QKeySequence("Ctrl+Q");
+    QTest::newRow("find sensor") << "menuTools" << "actFindSensor" << "查找传感器(&F)…" << QKeySequence();
+    QTest::newRow("trend chart") << "menuView" << "actTrendChart" << "趋势图(&T)" << QKeySequence("Ctrl+T");
+    QTest::newRow("reconnect") << "menuTools" << "actAutoReconnect" << "自动重新连接(&R)" << QKeySequence();
+    QTest::newRow("manual") << "menuHelp" << "actManual" << "使用说明(&M)" << QKeySequence(QKeySequence::HelpContents);
+    QTest::newRow("about") << "menuHelp" << "actAbout" << "关于(&A)" << QKeySequence();
 }
 
 void TestFrmMain::menuItems()
@@ -228,6 +235,47 @@ void TestFrmMain::menuShortcutsAndMnemonics()
     QCOMPARE(rig.messages.first().title, QStringLiteral("关于"));
     QTest::keyClick(&rig.window, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!rig.window.isVisible());
+}
+
+void TestFrmMain::everyMenuItemHasAKey()
+{
+    Rig rig;
+    for (const QMenu *menu : rig.window.menuBar()->findChildren<QMenu *>()) {
+        for (const QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString text = QString(action->text()).replace(QStringLiteral("&&"), QString());
+            QVERIFY2(QRegularExpression(QStringLiteral("&[^&]")).match(text).hasMatch(), qPrintable(action->text()));
+        }
+    }
+}
+
+void TestFrmMain::manualAtF1_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China) << "连接传感器";
+    QTest::newRow("C") << QLocale::c() << "Connecting the sensor";
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "Connecting the sensor";
+    QTest::newRow("German, whose readers get the window's language") << QLocale(QLocale::German) << "连接传感器";
+}
+
+void TestFrmMain::manualAtF1()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, heading);
+    const QLocale before;
+    QLocale::setDefault(locale);
+    Rig rig;
+    rig.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    QTest::keyClick(&rig.window, Qt::Key_F1);
+    auto *help = rig.window.findChild<HelpWindow *>();
+    QLocale::setDefault(before);
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    QVERIFY2(help->manualText().contains(heading), qPrintable(help->manualText().left(200)));
+    QVERIFY(rig.messages.isEmpty());
 }
 
 void TestFrmMain::exactlyTheListedControlsAreHidden()

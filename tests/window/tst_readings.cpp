@@ -91,7 +91,7 @@ void TestReadings::logFromTheMenu()
     QVERIFY(rig.requests.first().suggestedPath.endsWith(QLatin1String(".csv")));
     QVERIFY(!rig.requests.first().confirmOverwrite);
     QVERIFY(log->isChecked());
-    QCOMPARE(log->text(), QStringLiteral("记录到 day.csv"));
+    QCOMPARE(log->text(), QStringLiteral("记录到 day.csv(&L)"));
     QCOMPARE(log->toolTip(), rig.answer);
     QVERIFY(rig.menu().stopLogging()->isEnabled());
     QCOMPARE(rig.window.windowTitle(), QStringLiteral("带休眠功能KX4816N系列传感器工具软件"));
@@ -104,7 +104,7 @@ void TestReadings::logFromTheMenu()
 
     rig.menu().stopLogging()->trigger();
     QVERIFY(!log->isChecked());
-    QCOMPARE(log->text(), QStringLiteral("记录到文件…"));
+    QCOMPARE(log->text(), QStringLiteral("记录到文件(&L)…"));
     QVERIFY(!rig.menu().stopLogging()->isEnabled());
     rig.port->receive(UploadFrame(2502, 3000));
     QCOMPARE(rig.file(rig.answer).count("\r\n"), 3);
