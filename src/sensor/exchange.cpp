@@ -1,6 +1,6 @@
 #include "sensor/exchange.h"
 
-#include "sensor/livereadings.h"
+#include "sensor/registermap.h"
 #include "serial/serialcontrol.h"
 
 #include <QLocale>
@@ -182,16 +182,16 @@ void Exchange::recordFailure(qint16 kind, const QByteArray &bytes, const QString
 QString Exchange::kindWord(qint16 kind) const
 {
     switch (kind) {
-    case 3:
-    case 4:
-    case 7:
-    case 8:
+    case MoistureLowRawKind:
+    case MoistureHighRawKind:
+    case TemperatureLowRawKind:
+    case TemperatureHighRawKind:
         return QStringLiteral("原始电压");
-    case 5:
+    case AddressChangeKind:
         return QStringLiteral("地址修改应答");
-    case 6:
-        return m_lastRequest.bytes[1] == 0x06 ? QStringLiteral("设置应答") : QStringLiteral("地址应答");
-    case 9:
+    case AddressKind:
+        return m_lastRequest.bytes[1] == WriteFunction ? QStringLiteral("设置应答") : QStringLiteral("地址应答");
+    case ReadBackKind:
         return QStringLiteral("参数读回");
     default:
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sensor/polltimer.h"
+#include "sensor/registermap.h"
 #include "sensor/replyregisters.h"
 
 #include <QObject>
@@ -10,11 +11,8 @@
 class Exchange;
 class Panel;
 
-// The RequestKind of the live values, in single reads, polling and active upload alike.
-constexpr qint16 LiveKind = 1;
-
 // Live values: one read, polling at an interval, listening in active upload
-// mode, and the decoder that puts the values of RequestKind 1 into the boxes.
+// mode, and the decoder that puts the live values into the boxes.
 class LiveReadings : public QObject
 {
     Q_OBJECT
