@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sensor/livereading.h"
 #include "sensor/polltimer.h"
 #include "sensor/registermap.h"
 #include "sensor/replyregisters.h"
@@ -44,9 +45,12 @@ int LiveBoxOffset(const QString &startText);
 
 ValueWrites DecodeLiveValues(const QByteArray &received, int offset);
 
-// "#0.00" of value / divisor, a half hundredth going away from zero, decided on
-// the integer so that no binary fraction tips it.
-QString FormatHundredths(qint32 value, qint32 divisor);
+// Whether a request reads the live block from its first register.
+bool ReadsLiveBlock(const RequestFrame &request);
+
+// The reading a frame of the live block puts into txtValue(0) to txtValue(2),
+// when txtStartID lets the decoder start there.
+std::optional<LiveReading> ShownLiveReading(const QByteArray &frame, const QString &startText);
 
 // The message of the first Modbus settings box that a single read refuses.
 std::optional<QString> ReadRefusal(const Panel &panel);
