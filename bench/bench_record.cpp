@@ -16,7 +16,7 @@
 #include "fakeserialcontrol.h"
 #include "app/frmmain.h"
 #include "record/logfile.h"
-#include "modbus/receivedframe.h"
+#include "sensor/receivedframe.h"
 #include "app/uploadrecord.h"
 
 #include <QApplication>
@@ -142,9 +142,9 @@ void LogCost(const QString &folder)
 {
     QTemporaryDir dir(QDir(folder).filePath(QStringLiteral("bench-log-XXXXXX")));
     const ReceivedFrame frame{QDateTime::currentDateTime(), QByteArray::fromHex("0103060D050C1C03E8ABCD"), 1, true, {},
-                              QStringLiteral("33.33"), QStringLiteral("3.10"), QStringLiteral("1.00")};
+                              LiveReading{3333, 3100, 1000}};
     const int lines = 2000;
-    LogFile log(LiveKind);
+    LogFile log;
     log.open(dir.filePath(QStringLiteral("ours.csv")));
     QElapsedTimer timer;
     timer.start();

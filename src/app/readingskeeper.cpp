@@ -1,7 +1,6 @@
 #include "app/readingskeeper.h"
 
 #include "sensor/exchange.h"
-#include "sensor/livereadings.h"
 #include "record/logline.h"
 #include "app/mainmenu.h"
 #include "sensor/panel.h"
@@ -20,7 +19,6 @@ ReadingsKeeper::ReadingsKeeper(Exchange &exchange, MainMenu &menu, UploadRecord 
     , m_record(record)
     , m_panel(panel)
     , m_chooser([window](const FileRequest &request) { return ChooseFileByDialog(window, request); })
-    , m_log(LiveKind)
 {
     m_trend = std::make_unique<TrendWindow>([this](const FileRequest &request) { return m_chooser(request); },
                                             [this](const Message &message) { m_panel.showMessage(message); });
@@ -97,7 +95,7 @@ void ReadingsKeeper::keep(const ReceivedFrame &frame)
             reportLater({QStringLiteral("写入记录文件 %1 失败，已停止记录：%2").arg(m_log.path(), failure), {}, true});
         }
     }
-    if (const auto point = TrendPointOf(frame, LiveKind))
+    if (const auto point = TrendPointOf(frame))
         m_trend->add(*point);
 }
 

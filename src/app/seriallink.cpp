@@ -2,6 +2,7 @@
 
 #include "sensor/exchange.h"
 #include "sensor/panel.h"
+#include "serial/linesettings.h"
 #include "serial/serialcontrol.h"
 
 #include <QComboBox>
@@ -138,7 +139,7 @@ void SerialLink::OpenOnComm()
 
 QString SerialLink::LineSettings() const
 {
-    return QString::number(m_commRate) + QStringLiteral(",N,8,1");
+    return LineSettingsText(m_commRate);
 }
 
 void SerialLink::reportOpen(bool opened)

@@ -3,6 +3,7 @@
 #include "sensor/deviceaddress.h"
 #include "sensor/numberrules.h"
 #include "sensor/parameters.h"
+#include "sensor/registermap.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr int ComCount = 25;
-constexpr int ItemCount = 8;
-constexpr int FirstItemRow = 3;
 
 // What each parameter row holds, for the reasons of a refused value.
 const char *const RowMeanings[] = {
@@ -98,7 +97,7 @@ std::optional<quint8> ReadAddress(const QString &text)
     if (!value)
         return std::nullopt;
     const double whole = RoundDown(*value);
-    if (whole < 1 || whole > 250)
+    if (whole < 1 || whole > UniversalAddress)
         return std::nullopt;
     return quint8(whole);
 }
@@ -239,7 +238,7 @@ bool Reader::addressOptions()
 {
     if (!given("to"))
         return refuse(QStringLiteral("address needs --to A"));
-    const QString from = given("from") ? value("from") : QStringLiteral("250");
+    const QString from = given("from") ? value("from") : QString::number(UniversalAddress);
     if (ChangeRefusal(from, value("to")))
         return refuse(QStringLiteral("--from %1 --to %2: the new address must be 1 to %3, the present one "
                                      "1 to 255")
@@ -266,7 +265,7 @@ QString PortName::shown() const
 QString RowName(int row)
 {
     static const char *const names[] = {"mode", "wake", "sleep"};
-    return row < 3 ? QLatin1String(names[row]) : QStringLiteral("item%1").arg(row - FirstItemRow + 1);
+    return row < FirstItemRow ? QLatin1String(names[row]) : QStringLiteral("item%1").arg(row - FirstItemRow + 1);
 }
 
 ParsedArguments ParseCliArguments(const QStringList &arguments)

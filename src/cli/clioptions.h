@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/transaction.h"
+#include "sensor/registermap.h"
 
 #include <QList>
 #include <QString>
@@ -43,12 +44,12 @@ struct CliOptions
     CliCommand command = CliCommand::Help;
     PortName port;
     int baud = 9600;
-    quint8 address = 250;
+    quint8 address = UniversalAddress;
     int count = 1;
     int intervalMs = 0;
     OutputFormat format = OutputFormat::Text;
     QList<StoreItem> stores;  // in row order, each row once
-    quint8 from = 250;
+    quint8 from = UniversalAddress;
     quint8 to = 0;
     TransactionPolicy policy;
 };

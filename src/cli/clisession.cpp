@@ -1,10 +1,10 @@
 #include "cli/clisession.h"
 
 #include "sensor/livereadings.h"
-#include "sensor/parameters.h"
-#include "serial/portresolver.h"
+#include "sensor/registermap.h"
 #include "sensor/sensorfinder.h"
-#include "sensor/sensorrequests.h"
+#include "serial/linesettings.h"
+#include "serial/portresolver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,10 +16,7 @@
 namespace {
 
 constexpr int ComCount = 25;
-constexpr quint8 LiveCount = 6;
-constexpr quint8 FirstParamRegister = 3;
-constexpr int ParamRows = 11;
-const char *const LiveKeys[LiveCount] = {"moisture", "voltage", "range", "mode", "wake", "sleep"};
+const char *const LiveKeys[LiveRegisterCount] = {"moisture", "voltage", "range", "mode", "wake", "sleep"};
 
 Field Number(const QString &key, qint64 value)
 {
@@ -102,7 +99,7 @@ CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream 
     m_transaction.setPolicy(options.policy);
     m_port.setCommPort(options.port.comNumber);
     m_port.setDevice(options.port.device);
-    m_port.setSettings(QString::number(options.baud) + QStringLiteral(",N,8,1"));
+    m_port.setSettings(LineSettingsText(options.baud));
 }
 
 int CliSession::run()
@@ -166,7 +163,7 @@ int CliSession::read()
 {
     if (const int code = openPort())
         return code;
-    const RequestBytes request{m_options.address, 0x03, 0x00, 0x00, 0x00, LiveCount};
+    const RequestBytes request = LiveReadRequest(m_options.address);
     QDeadlineTimer next(0);
     for (int i = 0; i < m_options.count; ++i) {
         if (i > 0)
@@ -179,7 +176,7 @@ int CliSession::read()
                       Number(QStringLiteral("address"), quint8(result.reply.at(0)))};
         const ValueWrites values = DecodeLiveValues(result.reply, 0);
         for (const ValueWrite &value : values.texts)
-            if (value.index < LiveCount)
+            if (value.index < LiveRegisterCount)
                 record << Field{QLatin1String(LiveKeys[value.index]), value.text, true};
         m_writer.write(record);
     }
@@ -196,8 +193,7 @@ int CliSession::set()
         if (const std::optional<int> code = failure(result, QStringLiteral("store of %1").arg(RowName(item.row))))
             return *code;
     }
-    const RequestBytes readBack{m_options.address, 0x03, 0x00, FirstParamRegister, 0x00, ParamRows};
-    const TransactionResult result = RunTransaction(m_transaction, readBack);
+    const TransactionResult result = RunTransaction(m_transaction, ParameterReadRequest(m_options.address));
     if (const std::optional<int> code = failure(result, QStringLiteral("read-back at address %1").arg(m_options.address)))
         return *code;
     const QList<quint16> held = ReplyWords(result.reply);
@@ -219,13 +215,12 @@ int CliSession::address()
 {
     if (const int code = openPort())
         return code;
-    const RequestBytes change{m_options.from, 0x06, 0x0B, 0x00, 0x00, m_options.to};
-    const TransactionResult changed = RunTransaction(m_transaction, ExpectAddressChange(BuildRequestFrame(change)));
+    const TransactionResult changed = RunTransaction(
+        m_transaction, ExpectAddressChange(BuildRequestFrame(AddressChangeRequest(m_options.from, m_options.to))));
     if (const std::optional<int> code =
             failure(changed, QStringLiteral("address change at address %1").arg(m_options.from)))
         return *code;
-    const RequestBytes check{m_options.to, 0x03, 0x00, 0x00, 0x00, 0x01};
-    const TransactionResult answered = RunTransaction(m_transaction, check);
+    const TransactionResult answered = RunTransaction(m_transaction, AddressReadRequest(m_options.to));
     if (answered.status == TransactionResult::PortError)
         return *failure(answered, QStringLiteral("check at the new address"));
     if (answered.status != TransactionResult::Done)

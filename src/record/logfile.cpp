@@ -1,7 +1,7 @@
 #include "record/logfile.h"
 
 #include "record/logline.h"
-#include "modbus/receivedframe.h"
+#include "sensor/receivedframe.h"
 
 #include <QMutex>
 #include <QThread>
@@ -86,10 +86,7 @@ bool EndsInLineBreak(const QString &path)
 
 } // namespace
 
-LogFile::LogFile(qint16 readingsKind)
-    : m_readingsKind(readingsKind)
-{
-}
+LogFile::LogFile() = default;
 
 LogFile::~LogFile()
 {
@@ -117,7 +114,7 @@ QString LogFile::write(const ReceivedFrame &frame)
 {
     if (!isOpen())
         return QString();
-    return writeText(LogLine(frame, m_readingsKind).toUtf8());
+    return writeText(LogLine(frame).toUtf8());
 }
 
 void LogFile::close()

@@ -16,8 +16,7 @@ class DiskSync;
 class LogFile
 {
 public:
-    // Frames of readingsKind bring the values; others are logged with their bytes only.
-    explicit LogFile(qint16 readingsKind);
+    LogFile();
     ~LogFile();
     LogFile(const LogFile &) = delete;
     LogFile &operator=(const LogFile &) = delete;
@@ -35,7 +34,6 @@ public:
 private:
     QString writeText(const QByteArray &bytes);
 
-    const qint16 m_readingsKind;
     QFile m_file;
     std::unique_ptr<DiskSync> m_sync;
 };

@@ -1,6 +1,6 @@
 #include "record/logline.h"
 
-#include "modbus/receivedframe.h"
+#include "sensor/receivedframe.h"
 
 #include <QStringList>
 
@@ -25,13 +25,13 @@ QString LogHeader()
     return QStringLiteral("时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据\r\n");
 }
 
-QString LogLine(const ReceivedFrame &frame, qint16 readingsKind)
+QString LogLine(const ReceivedFrame &frame)
 {
-    const bool readings = frame.good && frame.kind == readingsKind;
+    const std::optional<LiveReading> &reading = frame.reading;
     const QStringList fields{LogTimeStamp(frame.when),
-                             readings ? frame.moisture : QString(),
-                             readings ? frame.voltage : QString(),
-                             readings ? frame.range : QString(),
+                             reading ? MoistureText(reading->moisture) : QString(),
+                             reading ? VoltageText(reading->voltage) : QString(),
+                             reading ? RangeText(reading->range) : QString(),
                              frame.good ? QStringLiteral("1") : QStringLiteral("0"),
                              frame.verdict,
                              HexOf(frame.bytes)};

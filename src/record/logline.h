@@ -12,9 +12,8 @@ struct ReceivedFrame;
 // Chinese Windows reads it as UTF-8 rather than in the local code page.
 QByteArray LogFileStart();
 QString LogHeader();
-// Moisture, voltage and range only for good frames of the live values' kind:
-// for other replies the boxes hold what an earlier frame left there.
-QString LogLine(const ReceivedFrame &frame, qint16 readingsKind);
+// Moisture, voltage and range only for frames that brought them.
+QString LogLine(const ReceivedFrame &frame);
 
 // ISO 8601 local time with milliseconds and the offset from UTC: 2026-12-31T13:05:07.042+08:00.
 QString LogTimeStamp(const QDateTime &when);

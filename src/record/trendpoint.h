@@ -18,6 +18,5 @@ struct TrendPoint
 // A day at the fastest polling, 50 ms: what the chart keeps per series.
 constexpr int TrendCapacity = 24 * 60 * 60 * 20;
 
-// The reading a frame brings, if any: good frames of the live values' kind
-// whose moisture and voltage read as numbers.
-std::optional<TrendPoint> TrendPointOf(const ReceivedFrame &frame, qint16 liveKind);
+// The reading a frame brings, if any.
+std::optional<TrendPoint> TrendPointOf(const ReceivedFrame &frame);

@@ -13,17 +13,17 @@ namespace {
 
 struct RawRead
 {
-    quint8 reg;
+    quint16 reg;
     qint16 kind;
     int box;
 };
 
 // cmdRead(0) and (1) read the same register; only the kind tells where the reply goes.
 constexpr std::array<RawRead, 4> RawReads{{
-    {0x0E, 3, 6},
-    {0x0E, 4, 7},
-    {0x0F, 7, 12},
-    {0x0F, 8, 13},
+    {MoistureRawRegister, MoistureLowRawKind, 6},
+    {MoistureRawRegister, MoistureHighRawKind, 7},
+    {TemperatureRawRegister, TemperatureLowRawKind, 12},
+    {TemperatureRawRegister, TemperatureHighRawKind, 13},
 }};
 
 constexpr int CoefficientBox = 10; // item 5

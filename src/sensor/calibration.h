@@ -9,7 +9,7 @@ class Exchange;
 class Panel;
 
 // Calibration items: the raw channel voltages read into items 1, 2, 7 and 8
-// (RequestKind 3, 4, 7, 8), and the temperature constants, items 5 and 6,
+// (the raw kinds of the register map), and the temperature constants, items 5 and 6,
 // worked out from two reference points. Nothing here stores an item.
 class Calibration
 {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr qint16 ChangeKind = 5;
-constexpr qint16 AddressKind = 6; // also the kind of a parameter store
 constexpr int EchoLength = 8;
 
 } // namespace
@@ -20,14 +18,14 @@ DeviceAddress::DeviceAddress(Exchange &exchange, Panel &panel)
     m_exchange.setDecoder(AddressKind, [this](const QByteArray &received) {
         showAddress(ReplyAddress(received, 0));
     });
-    m_exchange.setDecoder(ChangeKind, [this](const QByteArray &received) {
+    m_exchange.setDecoder(AddressChangeKind, [this](const QByteArray &received) {
         showAddress(ChangedAddress(received));
     });
 }
 
 void DeviceAddress::cmdReadAdd_Click()
 {
-    m_exchange.SendDirect(AddressReadRequest, AddressKind);
+    m_exchange.SendDirect(AddressReadRequest(), AddressKind);
 }
 
 void DeviceAddress::cmdChangeID_Click()
@@ -38,8 +36,8 @@ void DeviceAddress::cmdChangeID_Click()
         m_panel.showMessage({*refusal, {}, false});
         return;
     }
-    m_exchange.SendDirect({RoundedDownByte(presentText), 0x06, 0x0B, 0x00, 0x00, RoundedDownByte(newText)},
-                          ChangeKind, ReplyForm::AddressChange);
+    m_exchange.SendDirect(AddressChangeRequest(RoundedDownByte(presentText), RoundedDownByte(newText)),
+                          AddressChangeKind, ReplyForm::AddressChange);
 }
 
 void DeviceAddress::showAddress(const std::optional<QString> &address)

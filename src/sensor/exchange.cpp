@@ -1,6 +1,7 @@
 #include "sensor/exchange.h"
 
 #include "sensor/livereadings.h"
+#include "sensor/registermap.h"
 #include "serial/serialcontrol.h"
 
 #include <QLocale>
@@ -73,7 +74,7 @@ void Exchange::send(const RequestFrame &frame, qint16 kind, std::optional<ReplyF
     m_lastRequest = frame;
     m_uploading = false;
     const Expectation expected = form ? Expectation{frame, *form} : ExpectReply(frame);
-    m_engine.send(frame, expected, [this, kind](const Outcome &outcome) { onOutcome(kind, outcome); });
+    m_engine.send(frame, expected, [this, kind, frame](const Outcome &outcome) { onOutcome(kind, frame, outcome); });
 }
 
 void Exchange::ListenForUploads(qint16 kind)
@@ -114,21 +115,24 @@ void Exchange::onJudged(const Reception &reception)
         return;
     if (reception.verdict == Verdict::Upload) {
         decode(LiveKind, reception.bytes);
-        recordGood(LiveKind, reception.bytes);
+        recordGood(LiveKind, reception.bytes, ShownLiveReading(reception.bytes, m_panel.text(Box::txtStartID)));
         m_panel.bringToFront(Lamp::imgConnected);
         return;
     }
     recordFailure(m_requestKind, reception.bytes, VerdictWord(reception.verdict, reception.exceptionCode));
 }
 
-void Exchange::onOutcome(qint16 kind, const Outcome &outcome)
+void Exchange::onOutcome(qint16 kind, const RequestFrame &request, const Outcome &outcome)
 {
     if (m_suspended)
         return;
     switch (outcome.status) {
     case Outcome::Good:
         decode(kind, outcome.frame);
-        recordGood(kind, outcome.frame);
+        recordGood(kind, outcome.frame,
+                   kind == LiveKind && ReadsLiveBlock(request)
+                       ? ShownLiveReading(outcome.frame, m_panel.text(Box::txtStartID))
+                       : std::nullopt);
         m_panel.bringToFront(Lamp::imgConnected);
         m_hinted = false;
         return;
@@ -160,38 +164,38 @@ void Exchange::decode(qint16 kind, const QByteArray &frame)
         (*decoder)(frame);
 }
 
-void Exchange::recordGood(qint16 kind, const QByteArray &frame)
+void Exchange::recordGood(qint16 kind, const QByteArray &frame, const std::optional<LiveReading> &reading)
 {
     const QDateTime when = m_clock();
-    const ReceivedFrame received{when, frame, kind, true, kindWord(kind), m_panel.value(0), m_panel.value(1),
-                                 m_panel.value(2)};
-    m_panel.appendRecord(UploadRecordLine(RecordTimeStamp(when, QLocale::system()), received.moisture,
-                                          received.voltage, received.range));
-    emit frameReceived(received);
+    const QString stamp = RecordTimeStamp(when, QLocale::system());
+    // Any other good reply puts on the record what the live boxes hold, as the record always has.
+    m_panel.appendRecord(reading ? UploadRecordLine(stamp, MoistureText(reading->moisture),
+                                                    VoltageText(reading->voltage), RangeText(reading->range))
+                                 : UploadRecordLine(stamp, m_panel.value(0), m_panel.value(1), m_panel.value(2)));
+    emit frameReceived({when, frame, kind, true, kindWord(kind), reading});
 }
 
 void Exchange::recordFailure(qint16 kind, const QByteArray &bytes, const QString &word)
 {
     const QDateTime when = m_clock();
-    const ReceivedFrame received{when, bytes, kind, false, word, m_panel.value(0), m_panel.value(1), m_panel.value(2)};
     m_panel.appendRecord(VerdictRecordLine(RecordTimeStamp(when, QLocale::system()), word));
-    emit frameReceived(received);
+    emit frameReceived({when, bytes, kind, false, word, std::nullopt});
 }
 
 // What a good reply that brings no live values was, for the log file.
 QString Exchange::kindWord(qint16 kind) const
 {
     switch (kind) {
-    case 3:
-    case 4:
-    case 7:
-    case 8:
+    case MoistureLowRawKind:
+    case MoistureHighRawKind:
+    case TemperatureLowRawKind:
+    case TemperatureHighRawKind:
         return QStringLiteral("原始电压");
-    case 5:
+    case AddressChangeKind:
         return QStringLiteral("地址修改应答");
-    case 6:
-        return m_lastRequest.bytes[1] == 0x06 ? QStringLiteral("设置应答") : QStringLiteral("地址应答");
-    case 9:
+    case AddressKind:
+        return m_lastRequest.bytes[1] == WriteFunction ? QStringLiteral("设置应答") : QStringLiteral("地址应答");
+    case ReadBackKind:
         return QStringLiteral("参数读回");
     default:
         return {};

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "modbus/receivedframe.h"
 #include "modbus/replyjudge.h"
 #include "modbus/requestengine.h"
 #include "modbus/requestframe.h"
 #include "sensor/panel.h"
+#include "sensor/receivedframe.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -77,9 +77,9 @@ private:
     void onLineEvent(int event);
     void onBytes(const QByteArray &bytes);
     void onJudged(const Reception &reception);
-    void onOutcome(qint16 kind, const Outcome &outcome);
+    void onOutcome(qint16 kind, const RequestFrame &request, const Outcome &outcome);
     void decode(qint16 kind, const QByteArray &frame);
-    void recordGood(qint16 kind, const QByteArray &frame);
+    void recordGood(qint16 kind, const QByteArray &frame, const std::optional<LiveReading> &reading);
     void recordFailure(qint16 kind, const QByteArray &bytes, const QString &word);
     QString kindWord(qint16 kind) const;
 
@@ -110,7 +110,7 @@ QString NoAnswerHint();
 // The local date in the locale's short form, a space, the time with seconds.
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale);
 
-// One line of the upload record: time stamp and the three live boxes, ending CR LF.
+// One line of the upload record: time stamp, moisture, voltage and range coefficient, ending CR LF.
 QString UploadRecordLine(const QString &timeStamp, const QString &moisture,
                          const QString &voltage, const QString &range);
 

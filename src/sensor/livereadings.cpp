@@ -16,11 +16,11 @@ QString LiveText(int box, qint32 value)
 {
     switch (box) {
     case 0:
-        return FormatHundredths(value > 20000 ? value - 65536 : value, 100);
+        return MoistureText(SignedMoisture(value));
     case 1:
-        return FormatHundredths(value > 32768 ? value - 65536 : value, 1000);
+        return VoltageText(SignedVoltage(value));
     case 2:
-        return FormatHundredths(value, 1000);
+        return RangeText(value);
     default:
         return QString::number(value);
     }
@@ -138,13 +138,16 @@ ValueWrites DecodeLiveValues(const QByteArray &received, int offset)
     return writes;
 }
 
-QString FormatHundredths(qint32 value, qint32 divisor)
+bool ReadsLiveBlock(const RequestFrame &request)
 {
-    const qint64 magnitude = qAbs(qint64(value));
-    const qint64 hundredths = (magnitude * 200 + divisor) / (2 * qint64(divisor));
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    return sign + QString::number(hundredths / 100) + QLatin1Char('.')
-        + QString::number(hundredths % 100).rightJustified(2, QLatin1Char('0'));
+    return quint16(request.bytes[2] << 8 | request.bytes[3]) == MoistureRegister;
+}
+
+std::optional<LiveReading> ShownLiveReading(const QByteArray &frame, const QString &startText)
+{
+    if (LiveBoxOffset(startText) != 0)
+        return std::nullopt;
+    return DecodeLiveReading(frame);
 }
 
 std::optional<QString> ReadRefusal(const Panel &panel)

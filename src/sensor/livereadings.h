@@ -1,6 +1,8 @@
 #pragma once
 
+#include "sensor/livereading.h"
 #include "sensor/polltimer.h"
+#include "sensor/registermap.h"
 #include "sensor/replyregisters.h"
 
 #include <QObject>
@@ -10,11 +12,8 @@
 class Exchange;
 class Panel;
 
-// The RequestKind of the live values, in single reads, polling and active upload alike.
-constexpr qint16 LiveKind = 1;
-
 // Live values: one read, polling at an interval, listening in active upload
-// mode, and the decoder that puts the values of RequestKind 1 into the boxes.
+// mode, and the decoder that puts the live values into the boxes.
 class LiveReadings : public QObject
 {
     Q_OBJECT
@@ -46,9 +45,12 @@ int LiveBoxOffset(const QString &startText);
 
 ValueWrites DecodeLiveValues(const QByteArray &received, int offset);
 
-// "#0.00" of value / divisor, a half hundredth going away from zero, decided on
-// the integer so that no binary fraction tips it.
-QString FormatHundredths(qint32 value, qint32 divisor);
+// Whether a request reads the live block from its first register.
+bool ReadsLiveBlock(const RequestFrame &request);
+
+// The reading a frame of the live block puts into txtValue(0) to txtValue(2),
+// when txtStartID lets the decoder start there.
+std::optional<LiveReading> ShownLiveReading(const QByteArray &frame, const QString &startText);
 
 // The message of the first Modbus settings box that a single read refuses.
 std::optional<QString> ReadRefusal(const Panel &panel);

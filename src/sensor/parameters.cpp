@@ -9,13 +9,8 @@
 
 namespace {
 
-constexpr qint16 StoreKind = 6;
-constexpr qint16 ReadBackKind = 9;
-constexpr int RowCount = 11;
 constexpr int FirstRowBox = 3;
 constexpr int FirstItemBox = 6;
-constexpr quint8 FirstItemRegister = 0x06;
-constexpr quint8 ItemCount = 8;
 
 // Rows 1 to 3 share a bound; the message of row 1 has always named 6500 for it.
 std::optional<QString> BoundRefusal(int row, float value)
@@ -58,14 +53,14 @@ Parameters::Parameters(Exchange &exchange, Panel &panel)
 
 void Parameters::cmdSet_Click(int index)
 {
-    if (index < 0 || index >= RowCount)
+    if (index < 0 || index >= ParameterRowCount)
         return;
     const RowStore store = RowStoreValue(index, m_panel.value(index + FirstRowBox));
     if (!store.value) {
         m_panel.showMessage({store.refusal, {}, false});
         return;
     }
-    m_exchange.SendDirect(StoreRequest(index, *store.value), StoreKind);
+    m_exchange.SendDirect(StoreRequest(index, *store.value), AddressKind);
 }
 
 void Parameters::Command3_Click()
@@ -105,9 +100,4 @@ RowStore RowStoreValue(int row, const QString &text)
     if (!registerValue)
         return {std::nullopt, QStringLiteral("你输入的值有误，超出寄存器的取值范围!")};
     return {registerValue, {}};
-}
-
-RequestBytes StoreRequest(int row, quint16 value, quint8 address)
-{
-    return {address, 0x06, 0x0A, quint8(row + 1), quint8(value >> 8), quint8(value & 0xFF)};
 }

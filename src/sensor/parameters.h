@@ -1,8 +1,6 @@
 #pragma once
 
 #include "sensor/replyregisters.h"
-#include "modbus/requestframe.h"
-#include "sensor/sensorrequests.h"
 
 #include <QString>
 
@@ -12,14 +10,14 @@ class Exchange;
 class Panel;
 
 // Stores the working parameters and calibration items one register at a time,
-// and reads calibration items 1 to 8 back into their boxes (RequestKind 9).
-// The replies to stores are decoded by DeviceAddress.
+// always through the universal address, and reads calibration items 1 to 8
+// back into their boxes. The replies to stores are decoded by DeviceAddress.
 class Parameters
 {
 public:
     Parameters(Exchange &exchange, Panel &panel);
 
-    // index 0 to 10: stores txtValue(index + 3) at register 0x0A01 + index.
+    // index 0 to 10: stores txtValue(index + 3) in row index.
     void cmdSet_Click(int index);
     void Command3_Click();
 
@@ -40,6 +38,3 @@ struct RowStore
     QString refusal;
 };
 RowStore RowStoreValue(int row, const QString &text);
-
-// The store of value at 0x0A01 + row; the window always stores through the universal address.
-RequestBytes StoreRequest(int row, quint16 value, quint8 address = UniversalAddress);

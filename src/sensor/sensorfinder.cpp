@@ -1,9 +1,9 @@
 #include "sensor/sensorfinder.h"
 
 #include "modbus/runtofinish.h"
-#include "sensor/sensorrequests.h"
+#include "sensor/registermap.h"
+#include "serial/linesettings.h"
 #include "serial/serialcontrol.h"
-
 
 SensorFinder::SensorFinder(SerialControl &port, RequestEngine &engine, QObject *parent)
     : QObject(parent)
@@ -58,7 +58,7 @@ void SensorFinder::tryRate()
     const int baud = m_rates.at(m_index);
     emit trying(baud, m_index, int(m_rates.size()));
     m_port.setPortOpen(false);
-    m_port.setSettings(QString::number(baud) + QStringLiteral(",N,8,1"));
+    m_port.setSettings(LineSettingsText(baud));
     if (!m_port.setPortOpen(true)) {
         FinderResult result;
         result.status = FinderResult::PortError;
@@ -67,7 +67,7 @@ void SensorFinder::tryRate()
         finish(result);
         return;
     }
-    m_transaction.start(AddressReadRequest);
+    m_transaction.start(AddressReadRequest());
 }
 
 void SensorFinder::onTransaction(const TransactionResult &result)

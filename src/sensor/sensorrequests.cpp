@@ -3,12 +3,8 @@
 #include "sensor/numberrules.h"
 #include "sensor/panel.h"
 
-RequestBytes BoxReadRequest(const Panel &panel, quint8 firstRegister, quint8 count)
+RequestBytes BoxReadRequest(const Panel &panel, quint16 first, quint8 count)
 {
-    return {RoundedDownByte(panel.text(Box::txtStationID)),
-            RoundedHalfEvenByte(panel.text(Box::txtFunID)),
-            0x00,
-            firstRegister,
-            0x00,
-            count};
+    return ReadRequest(RoundedDownByte(panel.text(Box::txtStationID)), first, count,
+                       RoundedHalfEvenByte(panel.text(Box::txtFunID)));
 }

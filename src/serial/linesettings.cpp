@@ -55,3 +55,8 @@ std::optional<LineSettings> ParseLineSettings(const QString &text)
         return std::nullopt;
     return LineSettings{baudRate, *parity, *dataBits, *stopBits};
 }
+
+QString LineSettingsText(int baud)
+{
+    return QString::number(baud) + QStringLiteral(",N,8,1");
+}

@@ -18,3 +18,6 @@ struct LineSettings
 // data bits 5 to 8, stop bits 1, 1.5 or 2; blanks around a field are allowed.
 // Returns nothing for any other text.
 std::optional<LineSettings> ParseLineSettings(const QString &text);
+
+// The sensor's line at a rate: no parity, 8 data bits, 1 stop bit.
+QString LineSettingsText(int baud);

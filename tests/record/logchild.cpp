@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     RequestEngine engine(port);
     Exchange exchange(engine, port, panel);
     LiveReadings live(exchange, panel);
-    LogFile log(LiveKind);
+    LogFile log;
     if (!log.open(QString::fromLocal8Bit(argv[1])).isEmpty())
         return 1;
     quint64 written = 0;

@@ -5,7 +5,7 @@
 #include "sensor/livereadings.h"
 #include "record/logfile.h"
 #include "record/logline.h"
-#include "modbus/receivedframe.h"
+#include "sensor/receivedframe.h"
 #include "frames.h"
 
 #include <QProcess>
@@ -40,7 +40,7 @@ struct LoggingRig
     RequestEngine engine{port};
     Exchange exchange{engine, port, panel};
     LiveReadings live{exchange, panel};
-    LogFile log{LiveKind};
+    LogFile log;
     QStringList failures;
 
     LoggingRig()
@@ -80,16 +80,24 @@ void TestLogFile::lines_data()
     QTest::addColumn<qint16>("kind");
     QTest::addColumn<bool>("good");
     QTest::addColumn<QString>("verdict");
+    QTest::addColumn<std::optional<LiveReading>>("reading");
     QTest::addColumn<QString>("line");
-    QTest::newRow("good, east of UTC") << At << LiveKind << true << QString()
+    const std::optional<LiveReading> none;
+    const std::optional<LiveReading> reading = LiveReading{3333, 3100, 1000};
+    QTest::newRow("good, east of UTC") << At << LiveKind << true << QString() << reading
                                        << "2026-12-31T13:05:07.042+08:00,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
     QTest::newRow("west of UTC, half hour")
         << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
-        << LiveKind << true << QString() << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+        << LiveKind << true << QString() << reading
+        << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+    QTest::newRow("halves away from zero, below zero") << At << LiveKind << true << QString()
+                                                       << std::optional<LiveReading>(LiveReading{-536, 3105, 995})
+                                                       << "2026-12-31T13:05:07.042+08:00,-5.36,3.11,1.00,1,,01 03 06 0D 05\r\n";
     QTest::newRow("bad frame: no values, the verdict quoted")
-        << At << LiveKind << false << QStringLiteral("CRC错误, 已丢弃 \"01\"")
+        << At << LiveKind << false << QStringLiteral("CRC错误, 已丢弃 \"01\"") << none
         << "2026-12-31T13:05:07.042+08:00,,,,0,\"CRC错误, 已丢弃 \"\"01\"\"\",01 03 06 0D 05\r\n";
     QTest::newRow("another reply: its bytes, not the boxes") << At << qint16(LiveKind + 1) << true << QString()
+                                                             << none
                                                              << "2026-12-31T13:05:07.042+08:00,,,,1,,01 03 06 0D 05\r\n";
 }
 
@@ -99,10 +107,10 @@ void TestLogFile::lines()
     QFETCH(qint16, kind);
     QFETCH(bool, good);
     QFETCH(QString, verdict);
+    QFETCH(std::optional<LiveReading>, reading);
     QFETCH(QString, line);
-    const ReceivedFrame frame{when, QByteArray::fromHex("010306 0D05"), kind, good, verdict,
-                              QStringLiteral("33.33"), QStringLiteral("3.10"), QStringLiteral("1.00")};
-    QCOMPARE(LogLine(frame, LiveKind), line);
+    const ReceivedFrame frame{when, QByteArray::fromHex("010306 0D05"), kind, good, verdict, reading};
+    QCOMPARE(LogLine(frame), line);
 }
 
 void TestLogFile::headerAndLinesAsFramesArrive()

@@ -55,6 +55,8 @@ private slots:
     void boxOffset_data();
     void boxOffset();
     void replyDecodedWithStartAtDecodingTime();
+    void readingHandedOn_data();
+    void readingHandedOn();
 
     void pollingInterval_data();
     void pollingInterval();
@@ -265,6 +267,70 @@ void TestLiveReadings::replyDecodedWithStartAtDecodingTime()
     QCOMPARE(rig.panel.values[4], QStringLiteral("10"));
     QCOMPARE(rig.panel.black[0] && rig.panel.black[1] && rig.panel.black[2], true);
     QVERIFY(!rig.panel.black[3]);
+}
+
+void TestLiveReadings::readingHandedOn_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("startAtReply");
+    QTest::addColumn<QList<quint16>>("registers");
+    QTest::addColumn<QList<int>>("reading"); // moisture x100, voltage x1000, range x1000; empty: none
+    const QList<quint16> block{3333, 3105, 995, 1, 10, 360};
+    QTest::newRow("whole block") << false << "0" << "6" << "0" << block << QList<int>{3333, 3105, 995};
+    QTest::newRow("three registers") << false << "0" << "3" << "0" << block.mid(0, 3) << QList<int>{3333, 3105, 995};
+    QTest::newRow("below zero") << false << "0" << "3" << "0" << QList<quint16>{20001, 32769, 40000}
+                                << QList<int>{20001 - 65536, 32769 - 65536, 40000};
+    QTest::newRow("at the bounds") << false << "0" << "3" << "0" << QList<quint16>{20000, 32768, 0}
+                                   << QList<int>{20000, 32768, 0};
+    QTest::newRow("65535 reads as 0") << false << "0" << "3" << "0" << QList<quint16>{65535, 65535, 65535}
+                                      << QList<int>{0, 0, 0};
+    QTest::newRow("start 0.9 reads from 0") << false << "0.9" << "3" << "0.9" << block.mid(0, 3)
+                                            << QList<int>{3333, 3105, 995};
+    // The boxes then hold other registers, or values of an earlier frame: nothing to hand on.
+    QTest::newRow("two registers") << false << "0" << "2" << "0" << block.mid(0, 2) << QList<int>{};
+    QTest::newRow("from the voltage on") << false << "1" << "3" << "1" << block.mid(1, 3) << QList<int>{};
+    QTest::newRow("start changed before the reply") << false << "0" << "3" << "2" << block.mid(0, 3) << QList<int>{};
+    QTest::newRow("start 256 reads from 0, boxes far off") << false << "256" << "3" << "256" << block.mid(0, 3)
+                                                           << QList<int>{};
+    QTest::newRow("upload") << true << "0" << "6" << "0" << block.mid(0, 3) << QList<int>{3333, 3105, 995};
+    QTest::newRow("upload, boxes from txtValue(2)") << true << "2" << "6" << "2" << block.mid(0, 3) << QList<int>{};
+}
+
+// A reading goes with the frame only when the boxes show it; the record line shows the boxes either way.
+void TestLiveReadings::readingHandedOn()
+{
+    QFETCH(bool, upload);
+    QFETCH(QString, start);
+    QFETCH(QString, count);
+    QFETCH(QString, startAtReply);
+    QFETCH(QList<quint16>, registers);
+    QFETCH(QList<int>, reading);
+    LiveRig rig;
+    rig.panel.values[0] = QStringLiteral("earlier 0");
+    rig.panel.values[1] = QStringLiteral("earlier 1");
+    rig.panel.values[2] = QStringLiteral("earlier 2");
+    rig.setModbusBoxes(QStringLiteral("1"), QStringLiteral("3"), start, count);
+    if (upload)
+        rig.live.Command2_Click();
+    else
+        rig.live.comDoOnce_Click();
+    rig.panel.setText(Box::txtStartID, startAtReply);
+    rig.port.receive(upload ? UploadFrame(registers.at(0), registers.at(1), registers.at(2))
+                            : WithCrc(ReadReply(registers).chopped(2)));
+
+    QCOMPARE(rig.frames.size(), 1);
+    const ReceivedFrame &frame = rig.frames.first();
+    QVERIFY(frame.good);
+    QCOMPARE(frame.reading.has_value(), !reading.isEmpty());
+    if (frame.reading) {
+        QCOMPARE((QList<int>{frame.reading->moisture, frame.reading->voltage, frame.reading->range}), reading);
+        QCOMPARE(frame.reading->moisturePercent(), reading.at(0) / 100.0);
+        QCOMPARE(frame.reading->volts(), reading.at(1) / 1000.0);
+    }
+    const QString stamp = RecordTimeStamp(QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)), QLocale::system());
+    QCOMPARE(rig.panel.record, UploadRecordLine(stamp, rig.panel.values[0], rig.panel.values[1], rig.panel.values[2]));
 }
 
 void TestLiveReadings::pollingInterval_data()

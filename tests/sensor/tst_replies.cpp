@@ -225,14 +225,18 @@ void TestReplies::replyCases()
     QCOMPARE(rig.panel.text(Box::txtState), ReceivedHex(reply));
     QCOMPARE(rig.exchange.awaitingReply(), waiting);
     QCOMPARE(rig.panel.lamps, lamps);
-    // One record line per frame: values for a good one, its word for any other.
+    // One record line per frame: the values of a good one (what the live boxes
+    // hold, for a reply that brings none), its word for any other.
     const QString stamp = RecordTimeStamp(QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)), QLocale::system());
+    const auto valuesOf = [&rig](const ReceivedFrame &frame) {
+        if (!frame.reading)
+            return rig.panel.value(0) + QLatin1Char(' ') + rig.panel.value(1) + QLatin1Char(' ') + rig.panel.value(2);
+        return MoistureText(frame.reading->moisture) + QLatin1Char(' ') + VoltageText(frame.reading->voltage)
+            + QLatin1Char(' ') + RangeText(frame.reading->range);
+    };
     QString record;
     for (const ReceivedFrame &frame : std::as_const(rig.frames))
-        record += stamp + QLatin1Char(' ')
-            + (frame.good ? frame.moisture + QLatin1Char(' ') + frame.voltage + QLatin1Char(' ') + frame.range
-                          : frame.verdict)
-            + QStringLiteral("\r\n");
+        record += stamp + QLatin1Char(' ') + (frame.good ? valuesOf(frame) : frame.verdict) + QStringLiteral("\r\n");
     QCOMPARE(rig.panel.record, record);
     if (decoded) {
         QCOMPARE(kind.probe(rig), kind.probed);
@@ -242,7 +246,7 @@ void TestReplies::replyCases()
         QCOMPARE(rig.panel.text(Box::txtStationID), stationBefore);
     }
     if (reply.startsWith(Upload))
-        QCOMPARE(rig.frames.first().moisture, QStringLiteral("25.00"));
+        QCOMPARE(MoistureText(rig.frames.first().reading.value().moisture), QStringLiteral("25.00"));
 
     // A request still waiting takes its reply after the fault; an ended one, the next request's.
     const qsizetype seen = rig.frames.size();
@@ -327,8 +331,8 @@ struct UploadRig : AllRig
     {
         QStringList texts;
         for (const ReceivedFrame &frame : frames)
-            if (frame.good)
-                texts << frame.moisture;
+            if (frame.reading)
+                texts << MoistureText(frame.reading->moisture);
         return texts;
     }
 };
@@ -370,8 +374,8 @@ void TestReplies::uploadStartedMidFrame()
     for (const ReceivedFrame &frame : std::as_const(rig.frames)) {
         if (!frame.good)
             continue;
-        QCOMPARE(frame.voltage, QStringLiteral("3.10"));
-        QCOMPARE(frame.range, QStringLiteral("1.00"));
+        QCOMPARE(frame.reading->voltage, 3100);
+        QCOMPARE(frame.reading->range, 1000);
     }
     QCOMPARE(rig.panel.record.count(QStringLiteral("\r\n")), words.size());
     QCOMPARE(rig.panel.counter(Counter::lblCounter), QStringLiteral("0"));

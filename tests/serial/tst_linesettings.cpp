@@ -9,6 +9,8 @@ class TestLineSettings : public QObject
 private slots:
     void parse_data();
     void parse();
+    void sensorLine_data();
+    void sensorLine();
 };
 
 void TestLineSettings::parse_data()
@@ -54,6 +56,25 @@ void TestLineSettings::parse()
     QTEST(int(line->parity), "parity");
     QTEST(int(line->dataBits), "dataBits");
     QTEST(int(line->stopBits), "stopBits");
+}
+
+void TestLineSettings::sensorLine_data()
+{
+    QTest::addColumn<int>("baud");
+    for (int baud : {1200, 2400, 4800, 9600, 19200, 115200})
+        QTest::addRow("%d", baud) << baud;
+}
+
+// What the window, the finder and the CLI hand to the port must read back as the sensor's line.
+void TestLineSettings::sensorLine()
+{
+    QFETCH(int, baud);
+    const std::optional<LineSettings> line = ParseLineSettings(LineSettingsText(baud));
+    QVERIFY(line);
+    QCOMPARE(line->baudRate, baud);
+    QCOMPARE(line->parity, QSerialPort::NoParity);
+    QCOMPARE(line->dataBits, QSerialPort::Data8);
+    QCOMPARE(line->stopBits, QSerialPort::OneStop);
 }
 
 QTEST_GUILESS_MAIN(TestLineSettings)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "sensor/livereading.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 // One received frame as those who keep the readings (log file, chart) see it,
 // handed on by the exchange after the frame's record line.
@@ -14,8 +18,6 @@ struct ReceivedFrame
     qint16 kind = 0;   // the RequestKind it was decoded under
     bool good = true;  // decoded: CRC holds and no exception reply, or a read too short to judge
     QString verdict;   // empty when good; else what the record line says instead of values
-    // txtValue(0) to txtValue(2) after the frame: moisture, voltage, range coefficient.
-    QString moisture;
-    QString voltage;
-    QString range;
+    // The live values, when the frame brought them into txtValue(0) to txtValue(2).
+    std::optional<LiveReading> reading;
 };
