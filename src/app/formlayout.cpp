@@ -2,6 +2,7 @@
 
 #include "app/accessiblenames.h"
 #include "app/formfamilies.h"
+#include "app/formstyle.h"
 #include "app/focuschain.h"
 #include "app/lamps.h"
 
@@ -271,6 +272,7 @@ QWidget *Create(const Control &c, QWidget *parent)
         return new QPushButton(text, parent);
     case Kind::Combo: {
         auto *combo = new QComboBox(parent);
+        combo->setStyle(FormComboStyle::instance());
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(QString::fromUtf8(c.items).split(QLatin1Char('|')));
@@ -295,6 +297,15 @@ QWidget *Create(const Control &c, QWidget *parent)
     return nullptr;
 }
 
+// "设置" and "读" repeat down the form: their names say the row too ("设置 模式设置").
+// Their captions never change, so a name set once stays true.
+void NameRowButton(QPushButton *button, const QString &words)
+{
+    const QString caption = button->text();
+    if (caption.size() < words.size() && words.startsWith(caption))
+        button->setAccessibleName(caption + QLatin1Char(' ') + words.mid(caption.size()));
+}
+
 // Captions are left to Qt, which reads them as they are now.
 void ApplyAccessibility(const Control &c, QWidget *widget)
 {
@@ -305,11 +316,15 @@ void ApplyAccessibility(const Control &c, QWidget *widget)
     case Kind::Text:
     case Kind::Memo:
     case Kind::MemoScroll:
+        widget->setAccessibleName(words);
+        break;
     case Kind::Combo:
         widget->setAccessibleName(words);
+        static_cast<QComboBox *>(widget)->lineEdit()->setAccessibleName(words);
         break;
     case Kind::Button:
         widget->setAccessibleDescription(words);
+        NameRowButton(static_cast<QPushButton *>(widget), words);
         break;
     case Kind::Label:
         AccessibleNames::NameByWordsAndCaption(static_cast<QLabel *>(widget), words);

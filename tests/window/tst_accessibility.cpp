@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QPushButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -55,7 +57,10 @@ void TestAccessibility::namesFollowTheCaptions()
     QCOMPARE(rig.name("lblCounter"), QStringLiteral("循环计数 0"));
     QCOMPARE(rig.name("cmdOpenADJ"), QStringLiteral("校正"));
     QCOMPARE(rig.name("Label1_1"), QStringLiteral("成功接收/循环 计数"));
-    QCOMPARE(rig.name("cmdSet_0"), QStringLiteral("设置"));
+    // Eight "设置" and two "读" would sound alike: their names say their rows.
+    QCOMPARE(rig.name("cmdSet_0"), QStringLiteral("设置 模式设置"));
+    QCOMPARE(rig.name("cmdSet_3"), QStringLiteral("设置 1 水分电压低值"));
+    QCOMPARE(rig.name("cmdRead_1"), QStringLiteral("读 2 水分电压高值"));
     QCOMPARE(rig.reader("cmdSet_0")->text(QAccessible::Description), QStringLiteral("设置模式设置"));
 
     for (int read = 0; read < 3; ++read)
@@ -74,6 +79,8 @@ void TestAccessibility::boxesAreNamedByTheirLabels_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("name");
     QTest::newRow("Combo2, through the label relation, its name being its text on Linux") << "Combo2" << "波特率";
+    QTest::newRow("Combo1") << "Combo1" << "串口号";
+    QTest::newRow("Combo3") << "Combo3" << "校验位";
     QTest::newRow("txtCommand") << "txtCommand" << "串口发送数据";
     QTest::newRow("txtFunID, without the caption's blanks") << "txtFunID" << "功能码";
     QTest::newRow("txtSetID_1") << "txtSetID_1" << "新设备地址";
@@ -96,6 +103,9 @@ void TestAccessibility::boxesAreNamedByTheirLabels()
     for (const auto &relation : reader->relations(QAccessible::Label))
         labels << relation.first->text(QAccessible::Name);
     QVERIFY2(labels.contains(name), qPrintable(labels.join(QLatin1Char(' '))));
+    // A reader that lands in the list's edit field hears the same.
+    const auto *combo = rig.window.findChild<QComboBox *>(box);
+    QCOMPARE(QAccessible::queryAccessibleInterface(combo->lineEdit())->text(QAccessible::Name), name);
 }
 
 void TestAccessibility::lampSaysTheLinkState()

@@ -134,9 +134,8 @@ bool IsNoto(const QFont &font)
 // What cannot fit at its laid-out place in the family the form resolved to.
 QStringList KnownMisfits(const QFont &font)
 {
-    // Fusion's editable list keeps 34 of 57 pixels for its text: "无校验" and "COM1" need 36 and 33,
-    // plus the edit's cursor room. "量程系数" sits in a label 12 pixels high.
-    QStringList known{QStringLiteral("Combo1"), QStringLiteral("Combo3"), QStringLiteral("lblDanWei_4")};
+    // "量程系数" sits in a label 12 pixels high.
+    QStringList known{QStringLiteral("lblDanWei_4")};
     if (IsNoto(font)) // taller ink than WenQuanYi, for which the form's rows were sized
         known << QStringLiteral("cmdRead_0") << QStringLiteral("cmdRead_1");
     return known;
