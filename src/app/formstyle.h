@@ -10,7 +10,7 @@ class FormComboStyle : public QProxyStyle
     Q_OBJECT
 
 public:
-    static constexpr int ArrowWidth = 13;
+    static constexpr int ArrowWidth = 9;
 
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
                          const QWidget *widget) const override;

@@ -152,6 +152,7 @@ private slots:
     void formFontIsAPackagedCjkFamily();
     void everyTextFits_data();
     void everyTextFits();
+    void everyListEntryFits();
     void threeLinesOfAReplyShow();
 
 private:
@@ -210,6 +211,24 @@ void TestFontFit::everyTextFits()
             unexpected << line;
     }
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
+}
+
+// The lists hold more than they show at start: "19200", "COM25".
+void TestFontFit::everyListEntryFits()
+{
+    QStringList misfits;
+    for (QComboBox *list : m_window->findChildren<QComboBox *>()) {
+        const QString before = list->currentText();
+        for (int entry = 0; entry < list->count(); ++entry) {
+            list->setCurrentIndex(entry);
+            list->lineEdit()->setCursorPosition(0);
+            if (const QString fault = EditMisfit(list->lineEdit()); !fault.isEmpty())
+                misfits << list->objectName() + QLatin1Char(' ') + list->itemText(entry) + QStringLiteral(": ") + fault;
+        }
+        list->setCurrentIndex(list->findText(before));
+        list->setEditText(before);
+    }
+    QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
 }
 
 void TestFontFit::threeLinesOfAReplyShow()
