@@ -8,18 +8,28 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace {
 
 constexpr int ComCount = 25;
+constexpr int SensorBaudRates[] = {2400, 4800, 9600, 19200};
+
+bool SensorBaudRate(const QString &text)
+{
+    bool ok = false;
+    const int rate = text.toInt(&ok);
+    return ok && std::find(std::begin(SensorBaudRates), std::end(SensorBaudRates), rate) != std::end(SensorBaudRates);
+}
 
 // What each parameter row holds, for the reasons of a refused value.
 const char *const RowMeanings[] = {
     "the mode (0 answers only, 1 uploads by itself)",
     "the wake time in seconds",
-    "the sleep time in seconds",
+    "the sleep time (one unit is about ten seconds)",
     "item 1, moisture voltage low",
     "item 2, moisture voltage high",
     "item 3, moisture shown low",
@@ -191,7 +201,9 @@ bool Reader::commonOptions()
             return refuse(QStringLiteral("--address %1: a device address is 1 to 250").arg(value("address")));
         m_options.address = *address;
     }
-    return whole("baud", 1, 4000000, &m_options.baud)
+    if (given("baud") && !SensorBaudRate(value("baud")))
+        return refuse(QStringLiteral("--baud %1: the sensor runs at 2400, 4800, 9600 or 19200").arg(value("baud")));
+    return whole("baud", 1, 19200, &m_options.baud)
         && whole("timeout", 1, 60000, &m_options.policy.timeoutMs)
         && whole("retries", 0, 100, &m_options.policy.retries);
 }
@@ -342,7 +354,8 @@ Commands:
 Options:
   --port COMn|DEVICE     COM1 to COM25, resolved as the window does, or a device
                          path (default COM1)
-  --baud RATE            line rate for read, set, address (default 9600)
+  --baud RATE            line rate for read, set, address: 2400, 4800, 9600
+                         or 19200 (default 9600)
   --address A            device address of read and set, 1 to 250 (default
                          250, which any sensor answers: use it only with one
                          sensor alone on the line, as a store to 250 reaches
@@ -352,7 +365,8 @@ Options:
                          back)
   --mode 0|1             set: 0 answers only, 1 uploads by itself
   --wake S               set: wake time, at most 65000 seconds
-  --sleep S              set: sleep time, at most 65000 seconds
+  --sleep N              set: sleep time, at most 65000; one unit is about ten
+                         seconds
   --item N=VALUE         set: calibration item N, 1 to 8 (item 1 at most 65000);
                          may be repeated
   --to A, --from A       address: new address 1 to 247; present one (default 250,
@@ -374,7 +388,8 @@ Output, one record per line on standard output:
   read:    time address moisture voltage range mode wake sleep
            (time in UTC, ISO 8601 with milliseconds; moisture in %, two
            decimals; voltage in V, two decimals; range coefficient, two
-           decimals; mode; wake and sleep times in seconds)
+           decimals; mode; wake time in seconds; sleep time in units of
+           about ten seconds)
   set:     the items stored and read back, by name: mode wake sleep item1..item8
   address: address previous
 Errors go to standard error as "kx4816n-cli: reason".

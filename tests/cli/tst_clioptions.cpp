@@ -36,6 +36,8 @@ void TestCliOptions::refused_data()
     QTest::newRow("port word") << QStringList{"read", "--port", "usb"} << "--port usb";
     QTest::newRow("count 0") << QStringList{"read", "--count", "0"} << "--count 0: must be a whole number, 1 to";
     QTest::newRow("baud text") << QStringList{"read", "--baud", "fast"} << "--baud fast";
+    QTest::newRow("a rate the sensor lacks") << QStringList{"read", "--baud", "123"} << "--baud 123: the sensor runs at";
+    QTest::newRow("a standard rate it lacks too") << QStringList{"read", "--baud", "115200"} << "--baud 115200: the sensor runs at";
     QTest::newRow("format") << QStringList{"read", "--format", "xml"} << "--format xml: must be text, csv or json";
     QTest::newRow("address 251") << QStringList{"read", "--address", "251"} << "a device address is 1 to 250";
     QTest::newRow("address 0.5") << QStringList{"read", "--address", "0.5"} << "a device address is 1 to 250";
