@@ -17,5 +17,9 @@ bool UnlistedDeviceExists(const QString &device);
 // What two names of one device have in common; empty when a name gives nothing to compare.
 QString DeviceKey(const QString &device);
 
+// What an unlisted device is when it is no serial port (a terminal, a
+// pseudo-terminal), in the operator's words; empty for anything else.
+QString UnlistedDeviceNote(const QString &device);
+
 // The kernel's list of active consoles, as ConsoleDevices() reads it; empty where there is none.
 QString ActiveConsoles();

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 
 #include <optional>
@@ -38,6 +39,16 @@ QString ListedDeviceName(const QSerialPortInfo &info)
 QString DeviceKey(const QString &device)
 {
     return QFileInfo(device).canonicalFilePath();
+}
+
+QString UnlistedDeviceNote(const QString &device)
+{
+    if (device.startsWith(QLatin1String("/dev/pts/")))
+        return QStringLiteral("伪终端（模拟传感器或其他程序）");
+    static const QRegularExpression terminal(QStringLiteral("^/dev/(tty|console|tty[0-9]+)$"));
+    if (terminal.match(device).hasMatch())
+        return QStringLiteral("终端，不是串口");
+    return {};
 }
 
 QString ActiveConsoles()

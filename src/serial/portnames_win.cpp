@@ -22,6 +22,12 @@ QString DeviceKey(const QString &device)
     return device.toUpper();
 }
 
+// Windows lists every COM port: nothing unlisted is there to describe.
+QString UnlistedDeviceNote(const QString &)
+{
+    return {};
+}
+
 // The kernel console of a Linux machine has no counterpart on a COM port.
 QString ActiveConsoles()
 {

@@ -91,5 +91,7 @@ QString PortDescription(int number, const QList<ListedPort> &listed)
         lines << QStringLiteral("序列号 ") + port->serialNumber;
     if (port && port->console)
         lines << QStringLiteral("内核控制台");
+    if (const QString note = port ? QString() : UnlistedDeviceNote(device); !note.isEmpty())
+        lines << note;
     return lines.join(QLatin1Char('\n'));
 }

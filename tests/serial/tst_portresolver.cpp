@@ -155,6 +155,7 @@ void TestPortResolver::describesTheDeviceBehindEachNumber_data()
     QTest::newRow("past the list") << 6 << QString() << "无设备";
     QTest::newRow("link to an unlisted device") << 6 << device() << device();
     QTest::newRow("dangling link") << 1 << m_links.runtimePath() + QStringLiteral("/dev/gone") << "无设备";
+    QTest::newRow("link to the controlling terminal") << 8 << QStringLiteral("/dev/tty") << "/dev/tty\n终端，不是串口";
     QTest::newRow("link to the console's port") << 7 << QStringLiteral("/dev/ttyS2") << "/dev/ttyS2\nttyS2\n内核控制台";
 }
 
