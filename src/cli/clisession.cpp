@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
-#include <QSerialPortInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -122,16 +121,18 @@ int CliSession::run()
 
 int CliSession::ports()
 {
+    // One listing for all: each costs a walk of every tty through udev.
+    const QList<ListedPort> listed = SystemPorts();
     for (int n = 1; n <= ComCount; ++n) {
-        const QString device = ResolvePortDevice(n);
+        const QString device = ResolvePortDevice(n, listed);
         if (device.isEmpty())
             continue;
-        const QSerialPortInfo info(device);
+        const ListedPort port = ListedPortOf(device, listed).value_or(ListedPort{});
         m_writer.write({{QStringLiteral("port"), QStringLiteral("COM%1").arg(n)},
                         {QStringLiteral("device"), device},
-                        {QStringLiteral("description"), info.description()},
-                        {QStringLiteral("maker"), info.manufacturer()},
-                        {QStringLiteral("serial"), info.serialNumber()}});
+                        {QStringLiteral("description"), port.description},
+                        {QStringLiteral("maker"), port.manufacturer},
+                        {QStringLiteral("serial"), port.serialNumber}});
     }
     return ExitDone;
 }

@@ -55,6 +55,12 @@ QList<ListedPort> OrderedPorts(QList<ListedPort> ports)
     return ports;
 }
 
+std::optional<ListedPort> ListedPortOf(const QString &device, const QList<ListedPort> &listed)
+{
+    const ListedPort *port = FindListed(device, listed);
+    return port ? std::optional<ListedPort>(*port) : std::nullopt;
+}
+
 QString DeviceIdentity(int number, const QList<ListedPort> &listed)
 {
     const QString device = ResolvePortDevice(number, listed);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // A serial port as the system lists it.
 struct ListedPort
 {
@@ -38,6 +40,9 @@ QString ResolvePortDevice(int number);
 // A device as ResolvePortDevice gives it or a user names it, in the form that
 // QSerialPort::setPortName opens on this system.
 QString SerialPortName(const QString &device);
+
+// The listed port of device (by name, or by what its names have in common); nothing when unlisted.
+std::optional<ListedPort> ListedPortOf(const QString &device, const QList<ListedPort> &listed);
 
 // What makes the device behind COM<number> the same one when it comes back: the
 // link that names it, else its USB serial number, else its path; empty when
