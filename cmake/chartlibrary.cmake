@@ -33,6 +33,10 @@ FetchContent_MakeAvailable(qcustomplot)
 add_library(kx_qcustomplot STATIC ${qcustomplot_SOURCE_DIR}/qcustomplot.h ${qcustomplot_SOURCE_DIR}/qcustomplot.cpp)
 target_include_directories(kx_qcustomplot SYSTEM PUBLIC ${qcustomplot_SOURCE_DIR})
 target_link_libraries(kx_qcustomplot PUBLIC Qt6::Widgets Qt6::PrintSupport)
-# Its own code, its own warnings: they are not ours to fix.
-target_compile_options(kx_qcustomplot PRIVATE $<IF:$<CXX_COMPILER_ID:MSVC>,/w,-w>)
+# Its own code: its warnings are not ours to fix. Read as UTF-8 whatever the system's code page.
+if(MSVC)
+    target_compile_options(kx_qcustomplot PRIVATE /W0 /utf-8)
+else()
+    target_compile_options(kx_qcustomplot PRIVATE -w)
+endif()
 add_library(QCustomPlotQt6::QCustomPlotQt6 ALIAS kx_qcustomplot)
