@@ -2,8 +2,9 @@
 #   bin/<target>, and on Unix its man page when packaging/man/<target>.1 exists (configured with
 #   the project's version and release date, gzipped into share/man/man1); on Windows the Qt
 #   runtime through windeployqt: its DLLs beside the .exe, the plugins (platforms, styles,
-#   image formats) under plugins/, its translations (qt_zh_CN.qm among them), a qt.conf. The AppStream data provide the programs named here, and the packaging
-#   test expects each with its man page; call it before add_subdirectory(packaging).
+#   image formats) under plugins/, its translations (qt_zh_CN.qm among them), a qt.conf.
+#   The AppStream data provide the programs named here, and the packaging test expects each
+#   with its man page; call it before add_subdirectory(packaging).
 include(GNUInstallDirs)
 
 if(WIN32)

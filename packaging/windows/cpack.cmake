@@ -41,9 +41,10 @@ set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_EXECUTABLES kx4816n-tool "${kx4816n_display_name}")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY bin)
 
-# CPack's template has no desktop shortcut but with its PATH page: the finish page offers one
-# (unchecked), and a silent install makes one when given /DESKTOP. The template takes
-# top-level lines from CPACK_NSIS_DEFINES; Unicode, as paths may hold any character.
+# CPack's template offers a desktop shortcut only on its page for the PATH, which the tool
+# does not need: here the finish page offers one (unchecked), and a silent install makes one
+# when given /DESKTOP. The template takes top-level lines from CPACK_NSIS_DEFINES; Unicode,
+# as paths may hold any character.
 set(CPACK_NSIS_DEFINES "
   Unicode true
   !include FileFunc.nsh
