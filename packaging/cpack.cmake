@@ -1,4 +1,4 @@
-# CPack: a .deb on Debian-like systems, a portable .zip on Windows.
+# CPack: a .deb on Debian-like systems, an installer and a portable .zip on Windows.
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "${KX4816N_VENDOR}")
 set(CPACK_PACKAGE_CONTACT "${KX4816N_MAINTAINER}")
@@ -7,8 +7,7 @@ set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_LIST_DIR}/debian/description)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+    include(${CMAKE_CURRENT_LIST_DIR}/windows/cpack.cmake)
 elseif(UNIX AND NOT APPLE)
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,9 +1,21 @@
 # kx4816n_install_program(<target>): installs one program of the project.
 #   bin/<target>, and on Unix its man page when packaging/man/<target>.1 exists (configured with
 #   the project's version and release date, gzipped into share/man/man1); on Windows the Qt
-#   runtime beside the .exe. The AppStream data provide the programs named here, and the packaging
-#   test expects each with its man page; call it before add_subdirectory(packaging).
+#   runtime through windeployqt: its DLLs beside the .exe, the plugins (platforms, styles,
+#   image formats) under plugins/, its translations (qt_zh_CN.qm among them), a qt.conf.
+#   The AppStream data provide the programs named here, and the packaging test expects each
+#   with its man page; call it before add_subdirectory(packaging).
 include(GNUInstallDirs)
+
+if(WIN32)
+    # windeployqt deploys Qt only: an installed QCustomPlot's DLL goes beside the .exe by itself,
+    # before the programs' deploy scripts run, so that windeployqt finds it there and deploys the
+    # Qt modules it needs (Qt6PrintSupport). A fetched one is static, inside the .exe.
+    get_target_property(plot_type QCustomPlotQt6::QCustomPlotQt6 TYPE)
+    if(plot_type STREQUAL "SHARED_LIBRARY")
+        install(IMPORTED_RUNTIME_ARTIFACTS QCustomPlotQt6::QCustomPlotQt6 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+endif()
 
 set(KX4816N_MAN_DIR ${CMAKE_CURRENT_LIST_DIR}/man)
 

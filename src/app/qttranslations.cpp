@@ -13,7 +13,9 @@ bool LoadQtChinese()
                               QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))};
     for (const QString &folder : folders) {
         auto *translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        // "qt": in Qt's folder a catalog that loads qtbase's and the other modules', in a
+        // Windows deployment the one file windeployqt merges them into.
+        if (translator->load(chinese, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
             QCoreApplication::installTranslator(translator);
             return true;
         }

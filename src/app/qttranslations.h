@@ -2,6 +2,6 @@
 
 // Qt's own texts (message box buttons, a text box's context menu) in Chinese,
 // like the rest of the window, whatever the system's language. Looks in Qt's
-// translations folder, then in "translations" beside the executable, where a
-// Windows deployment puts them. Returns whether they were found.
+// translations folder (a Windows deployment's, through its qt.conf), then in
+// "translations" beside the executable. Returns whether they were found.
 bool LoadQtChinese();
