@@ -263,12 +263,6 @@ QString PortName::shown() const
     return device.isEmpty() ? QStringLiteral("COM%1").arg(comNumber) : device;
 }
 
-QString RowName(int row)
-{
-    static const char *const names[] = {"mode", "wake", "sleep"};
-    return row < 3 ? QLatin1String(names[row]) : QStringLiteral("item%1").arg(row - FirstItemRow + 1);
-}
-
 ParsedArguments ParseCliArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;

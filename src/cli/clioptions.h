@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/transaction.h"
+#include "record/profile.h"
 
 #include <QList>
 #include <QString>
@@ -63,6 +64,3 @@ struct ParsedArguments
 ParsedArguments ParseCliArguments(const QStringList &arguments);
 
 QString CliUsage();
-
-// The name of parameter row 0 to 10 in records and messages: mode, wake, sleep, item1 to item8.
-QString RowName(int row);
