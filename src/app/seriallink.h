@@ -29,6 +29,9 @@ public:
     // Tooltips of every COMn and of the list itself, from the ports listed now.
     void describePorts();
 
+    // Whether a device is behind COM<number> now, as the lister finds the ports.
+    bool portPresent(int number) const;
+
     void Form_Load();
     void Combo1_Click();
     void Combo2_Click();

@@ -41,12 +41,18 @@ QList<ListedPort> OrderedPorts(QList<ListedPort> ports)
     return ports;
 }
 
-QString PortDescription(int number, const QList<ListedPort> &listed)
+bool PortPresent(int number, const QList<ListedPort> &listed)
 {
     const QString device = ResolvePortDevice(number, listed);
-    const ListedPort *port = device.isEmpty() ? nullptr : FindListed(device, listed);
-    if (!port && (device.isEmpty() || !UnlistedDeviceExists(device)))
+    return !device.isEmpty() && (FindListed(device, listed) || UnlistedDeviceExists(device));
+}
+
+QString PortDescription(int number, const QList<ListedPort> &listed)
+{
+    if (!PortPresent(number, listed))
         return QStringLiteral("无设备");
+    const QString device = ResolvePortDevice(number, listed);
+    const ListedPort *port = FindListed(device, listed);
     QStringList lines{device};
     if (port && !port->description.isEmpty())
         lines << port->description;
