@@ -20,7 +20,7 @@ enum CliExit {
     ExitCheckFailed = 5,
 };
 
-enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address };
+enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply };
 enum class OutputFormat { Text, Csv, Json };
 
 // COMn, resolved as the window resolves it, or a device path.
@@ -49,6 +49,7 @@ struct CliOptions
     int intervalMs = 0;
     OutputFormat format = OutputFormat::Text;
     QList<StoreItem> stores;  // in row order, each row once
+    QString file;  // the profile that profile writes or apply reads
     quint8 from = 250;
     quint8 to = 0;
     TransactionPolicy policy;
@@ -64,3 +65,6 @@ struct ParsedArguments
 ParsedArguments ParseCliArguments(const QStringList &arguments);
 
 QString CliUsage();
+
+// Why row 0 to 10 refuses text, naming the row: "wake 65001: above 65000, the limit of ...".
+QString StoreRefusalReason(int row, const QString &text);

@@ -23,7 +23,11 @@ private:
     int read();
     int set();
     int address();
+    int profile();
+    int apply();
 
+    // Registers 3 to 13 at the address: mode, wake, sleep, items 1 to 8.
+    TransactionResult readParameters();
     int openPort();
     // Done gives nullopt; anything else its exit code, with the reason written.
     std::optional<int> failure(const TransactionResult &result, const QString &what);

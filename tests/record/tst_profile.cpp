@@ -1,4 +1,4 @@
-#include "record/profile.h"
+#include "profiletexts.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -7,14 +7,6 @@ Q_DECLARE_METATYPE(ProfileError)
 Q_DECLARE_METATYPE(Profile)
 
 namespace {
-
-Profile Simulated()
-{
-    Profile profile;
-    profile.rows = {"0", "10", "360", "200", "2200", "0", "10000", "11619", "9590", "352", "2352"};
-    profile.modbus = {"1", "3", "0", "6"};
-    return profile;
-}
 
 // The example the README gives, byte for byte.
 const QByteArray Documented = R"({
@@ -48,13 +40,9 @@ const QByteArray Documented = R"({
 }
 )";
 
-// The documented text with one piece replaced.
 QByteArray Edited(const char *from, const char *to)
 {
-    QByteArray text = Documented;
-    const qsizetype at = text.indexOf(from);
-    Q_ASSERT(at >= 0);
-    return text.replace(at, qsizetype(qstrlen(from)), to);
+    return EditedProfileText(SimulatedProfile(), from, to);
 }
 
 } // namespace
@@ -77,21 +65,21 @@ private slots:
 
 void TestProfile::writtenAsDocumented()
 {
-    QCOMPARE(ProfileText(Simulated()), Documented);
+    QCOMPARE(ProfileText(SimulatedProfile()), Documented);
     const ProfileRead read = ParseProfile(Documented);
     QVERIFY(!read.problem);
-    QVERIFY(read.profile == Simulated());
+    QVERIFY(read.profile == SimulatedProfile());
 }
 
 void TestProfile::roundTrip_data()
 {
     QTest::addColumn<Profile>("profile");
-    QTest::newRow("the simulated sensor's") << Simulated();
-    Profile typed = Simulated();
+    QTest::newRow("the simulated sensor's") << SimulatedProfile();
+    Profile typed = SimulatedProfile();
     typed.rows = {"1", " 20", "30.5", "1e3", "+7", "0.0", "65535", "65535.4", "0.4", "007", "2352"};
     typed.modbus = {"250", "", "abc", " 6 "};
     QTest::newRow("texts as typed, boxes not numbers") << typed;
-    Profile line = Simulated();
+    Profile line = SimulatedProfile();
     line.line.port = QStringLiteral("/dev/serial/by-id/usb-传感器-if00");
     line.line.baud = 19200;
     QTest::newRow("a device path, 19200") << line;
@@ -197,13 +185,13 @@ void TestProfile::unreadableFile()
 void TestProfile::unwritableFile()
 {
     QTemporaryDir folder;
-    QVERIFY(!WriteProfile(folder.filePath(QStringLiteral("no/such/folder.kxprofile")), Simulated()).isEmpty());
+    QVERIFY(!WriteProfile(folder.filePath(QStringLiteral("no/such/folder.kxprofile")), SimulatedProfile()).isEmpty());
 }
 
 // As Windows editors write UTF-8.
 void TestProfile::byteOrderMarkIsAccepted()
 {
-    QVERIFY(ParseProfile("\xEF\xBB\xBF" + Documented).profile == Simulated());
+    QVERIFY(ParseProfile("\xEF\xBB\xBF" + Documented).profile == SimulatedProfile());
 }
 
 void TestProfile::rowNames()

@@ -2,7 +2,7 @@
 #include "app/frmmain.h"
 #include "app/mainmenu.h"
 #include "sensor/livereadings.h"
-#include "record/profile.h"
+#include "profiletexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,21 +84,15 @@ const Texts ProfileBoxes{
 
 Profile Valid(const QString &port)
 {
-    Profile profile;
-    profile.rows = {"0", "10", "360", "200", "2200", "0", "10000", "11619", "9590", "352", "2352"};
-    profile.modbus = {"1", "3", "0", "6"};
+    Profile profile = SimulatedProfile();
     profile.line.port = port;
     profile.line.baud = 19200;
     return profile;
 }
 
-// A valid profile's text with one piece replaced.
 QByteArray Edited(const char *from, const char *to)
 {
-    QByteArray text = ProfileText(Valid(QStringLiteral("COM2")));
-    const qsizetype at = text.indexOf(from);
-    Q_ASSERT(at >= 0);
-    return text.replace(at, qsizetype(qstrlen(from)), to);
+    return EditedProfileText(Valid(QStringLiteral("COM2")), from, to);
 }
 
 void Write(const QString &path, const QByteArray &bytes)
