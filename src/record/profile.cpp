@@ -14,11 +14,12 @@
 
 namespace {
 
-const QString FormatKey = QStringLiteral("kx4816n-profile");
+// Constant-initialized: a profile may be written while other files' statics are still being made.
+constexpr QLatin1String FormatKey("kx4816n-profile");
 constexpr int Version = 1;
-const QString SensorSection = QStringLiteral("sensor");
-const QString ModbusSection = QStringLiteral("modbus");
-const QString LineSection = QStringLiteral("line");
+constexpr QLatin1String SensorSection("sensor");
+constexpr QLatin1String ModbusSection("modbus");
+constexpr QLatin1String LineSection("line");
 
 // Beyond any rate or bit count, and within an int.
 constexpr double WholeLimit = 1e9;
