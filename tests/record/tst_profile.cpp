@@ -8,37 +8,18 @@ Q_DECLARE_METATYPE(Profile)
 
 namespace {
 
-// The example the README gives, byte for byte.
-const QByteArray Documented = R"({
-    "kx4816n-profile": 1,
-    "line": {
-        "baud": 9600,
-        "data": 8,
-        "parity": "none",
-        "port": "COM1",
-        "stop": 1
-    },
-    "modbus": {
-        "address": "1",
-        "function": "3",
-        "length": "6",
-        "start": "0"
-    },
-    "sensor": {
-        "item1": "200",
-        "item2": "2200",
-        "item3": "0",
-        "item4": "10000",
-        "item5": "11619",
-        "item6": "9590",
-        "item7": "352",
-        "item8": "2352",
-        "mode": "0",
-        "sleep": "360",
-        "wake": "10"
-    }
+// The profile example the README gives.
+QByteArray ReadmeExample()
+{
+    QFile readme(QStringLiteral(README_PATH));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = readme.readAll();
+    const QByteArray fence = "```json\n";
+    const qsizetype begin = text.indexOf(fence);
+    const qsizetype end = text.indexOf("```", begin + fence.size());
+    return begin < 0 || end < 0 ? QByteArray() : text.mid(begin + fence.size(), end - begin - fence.size());
 }
-)";
 
 QByteArray Edited(const char *from, const char *to)
 {
@@ -65,8 +46,8 @@ private slots:
 
 void TestProfile::writtenAsDocumented()
 {
-    QCOMPARE(ProfileText(SimulatedProfile()), Documented);
-    const ProfileRead read = ParseProfile(Documented);
+    QCOMPARE(ProfileText(SimulatedProfile()), ReadmeExample());
+    const ProfileRead read = ParseProfile(ProfileText(SimulatedProfile()));
     QVERIFY(!read.problem);
     QVERIFY(read.profile == SimulatedProfile());
 }
@@ -108,7 +89,7 @@ void TestProfile::rejected_data()
     QTest::addColumn<int>("row");
 
     QTest::newRow("empty file") << QByteArray() << ProfileError::NotJson << "" << "" << -1;
-    QTest::newRow("cut short") << Documented.left(200) << ProfileError::NotJson << "" << "" << -1;
+    QTest::newRow("cut short") << ProfileText(SimulatedProfile()).left(200) << ProfileError::NotJson << "" << "" << -1;
     QTest::newRow("an array") << QByteArray("[1]") << ProfileError::NotJson << "" << "" << -1;
     QTest::newRow("another program's JSON") << QByteArray(R"({"name": "x"})") << ProfileError::NotAProfile << "" << ""
                                             << -1;
@@ -191,7 +172,7 @@ void TestProfile::unwritableFile()
 // As Windows editors write UTF-8.
 void TestProfile::byteOrderMarkIsAccepted()
 {
-    QVERIFY(ParseProfile("\xEF\xBB\xBF" + Documented).profile == SimulatedProfile());
+    QVERIFY(ParseProfile("\xEF\xBB\xBF" + ProfileText(SimulatedProfile())).profile == SimulatedProfile());
 }
 
 void TestProfile::rowNames()
