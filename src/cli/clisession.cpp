@@ -285,14 +285,14 @@ int CliSession::profile()
         profile.rows.at(std::size_t(row)) = QString::number(held.at(row));
         record << Number(RowName(row), held.at(row));
     }
-    // The window's Modbus boxes as they make its live read, which read makes here.
+    // The window's Modbus boxes for its live read, the request that read sends.
     profile.modbus = {QString::number(m_options.address), QStringLiteral("3"), QStringLiteral("0"),
                       QString::number(LiveCount)};
     profile.line.port = m_options.port.shown();
     profile.line.baud = m_options.baud;
     if (const ProfileProblem problem = CheckProfile(profile))
-        return fail(ExitCheckFailed, QStringLiteral("the sensor holds a value no profile may hold: ")
-                                         + StoreRefusalReason(problem.row, problem.value));
+        return fail(ExitCheckFailed,
+                    ProfileProblemText(QStringLiteral("%1 not written; the sensor holds").arg(m_options.file), problem));
     const QString failure = WriteProfile(m_options.file, profile);
     if (!failure.isEmpty())
         return fail(ExitUsage, QStringLiteral("cannot write %1: %2").arg(m_options.file, failure));

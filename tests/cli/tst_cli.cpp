@@ -1,3 +1,4 @@
+#include "modbus/requestframe.h"
 #include "profiletexts.h"
 #include "serial/portfolder.h"
 #include "startprocess.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,6 +58,7 @@ private slots:
     void pymodbusFindAndSet();
     void pymodbusReadBackDiffers();
     void pymodbusRefusesAnAddressChange();
+    void pymodbusHoldsWhatNoProfileMay();
 
 private:
     void startSimulator(const QStringList &arguments = {});
@@ -444,6 +447,28 @@ void TestCli::pymodbusRefusesAnAddressChange()
     QCOMPARE(run.code, 4);
     QVERIFY2(run.err.contains(QStringLiteral("address change at address 1: exception reply, code 2")),
              qPrintable(run.err));
+}
+
+// A wake time no store could have given, written straight into pymodbus's register 4.
+void TestCli::pymodbusHoldsWhatNoProfileMay()
+{
+    startPymodbus();
+    QSerialPort line(QFileInfo(PortLinkPath(1)).symLinkTarget());
+    QVERIFY(line.open(QIODevice::ReadWrite));
+    const RequestFrame write = BuildRequestFrame({0x01, 0x06, 0x00, 0x04, 0xFF, 0xFF});
+    const QByteArray frame(reinterpret_cast<const char *>(write.bytes.data()), qsizetype(write.bytes.size()));
+    line.write(frame);
+    QByteArray echo;
+    QTRY_VERIFY_WITH_TIMEOUT((echo += line.readAll()).size() >= frame.size(), Patience);
+    QCOMPARE(echo, frame);
+    line.close();
+
+    const QString file = m_runtime.filePath(QStringLiteral("never.kxprofile"));
+    const Run run = cli({"profile", "--address", "1", "--output", file});
+    QCOMPARE(run.code, 5);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QStringLiteral("not written; the sensor holds: wake 65535: above 65000")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
