@@ -6,6 +6,7 @@
 #include "app/lamps.h"
 #include "app/mainmenu.h"
 #include "app/readingskeeper.h"
+#include "app/settingskeeper.h"
 #include "app/uploadrecord.h"
 #include "serial/serialcontrol.h"
 #include "version.h"
@@ -105,6 +106,7 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
 
     m_serialLink = std::make_unique<SerialLink>(m_session.port(), m_session.exchange(), *this, control<QComboBox>("Combo1"),
                                                 control<QComboBox>("Combo2"));
+    m_settings = new SettingsKeeper(*m_menu, *m_serialLink, *this, this);
     wireControls();
     wireMenu();
     wireFinder();
@@ -142,7 +144,8 @@ void FrmMain::setMessageShower(MessageSeam::Shower shower)
 
 void FrmMain::setFileChooser(FileChooser chooser)
 {
-    m_keeper->setFileChooser(std::move(chooser));
+    m_keeper->setFileChooser(chooser);
+    m_settings->setFileChooser(std::move(chooser));
 }
 
 Lamp FrmMain::frontLamp() const
@@ -236,6 +239,12 @@ void FrmMain::bringToFront(Lamp lamp)
 void FrmMain::showMessage(const Message &message)
 {
     m_messages.show(message);
+}
+
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    m_settings->saveLastSession();
+    QMainWindow::closeEvent(event);
 }
 
 template<typename T>

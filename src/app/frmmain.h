@@ -18,6 +18,7 @@ class FinderDialog;
 class HelpWindow;
 class MainMenu;
 class ReadingsKeeper;
+class SettingsKeeper;
 class UploadRecord;
 class QPlainTextEdit;
 class QPushButton;
@@ -78,6 +79,10 @@ public:
     std::array<QPushButton *, 4> cmdRead{};
     std::array<QLineEdit *, 2> txtSetID{};
 
+protected:
+    // The last session's settings are kept as the window closes.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     template<typename T>
     T *control(const char *name) const;
@@ -101,6 +106,7 @@ private:
     MainMenu *m_menu = nullptr;
     UploadRecord *m_record = nullptr;
     ReadingsKeeper *m_keeper = nullptr;
+    SettingsKeeper *m_settings = nullptr;
 
     MessageSeam m_messages;
     ToolSession m_session;

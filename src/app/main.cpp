@@ -35,6 +35,9 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // QSettings keeps the last session under these names: ~/.config/kx4816n-tool/kx4816n-tool.conf,
+    // HKEY_CURRENT_USER\Software\kx4816n-tool\kx4816n-tool.
+    QApplication::setOrganizationName(QStringLiteral("kx4816n-tool"));
     QApplication::setApplicationName(QStringLiteral("kx4816n-tool"));
     LoadQtChinese();
 

@@ -28,6 +28,10 @@ MainMenu::MainMenu(QMenuBar *bar)
     m_logToFile->setCheckable(true);
     m_stopLogging = AddAction(file, QStringLiteral("停止记录(&E)"), "actStopLogging");
     file->addSeparator();
+    m_openProfile = AddAction(file, QStringLiteral("打开设置方案(&O)…"), "actOpenProfile", QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_saveProfile = AddAction(file, QStringLiteral("保存设置方案(&P)…"), "actSaveProfile");
+    m_restoreSession = AddAction(file, QStringLiteral("恢复上次设置(&R)"), "actRestoreSession");
+    file->addSeparator();
     m_quit = AddAction(file, QStringLiteral("退出(&X)"), "actQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m_tools = bar->addMenu(QStringLiteral("工具(&T)"));

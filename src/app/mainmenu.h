@@ -20,6 +20,9 @@ public:
     // Checked while logging, naming the file; unchecking it stops the logging.
     QAction *logToFile() const { return m_logToFile; }
     QAction *stopLogging() const { return m_stopLogging; }
+    QAction *openProfile() const { return m_openProfile; }
+    QAction *saveProfile() const { return m_saveProfile; }
+    QAction *restoreSession() const { return m_restoreSession; }
     QAction *quit() const { return m_quit; }
     QAction *trendChart() const { return m_trendChart; }
     QAction *about() const { return m_about; }
@@ -36,6 +39,9 @@ private:
     QAction *m_saveRecord = nullptr;
     QAction *m_logToFile = nullptr;
     QAction *m_stopLogging = nullptr;
+    QAction *m_openProfile = nullptr;
+    QAction *m_saveProfile = nullptr;
+    QAction *m_restoreSession = nullptr;
     QAction *m_quit = nullptr;
     QAction *m_trendChart = nullptr;
     QAction *m_about = nullptr;

@@ -45,6 +45,11 @@ void SerialLink::describePorts(const QList<ListedPort> &listed)
     m_Combo1->setAccessibleDescription(open);
 }
 
+bool SerialLink::portPresent(int number) const
+{
+    return PortPresent(number, m_lister());
+}
+
 void SerialLink::Form_Load()
 {
     m_panel.setText(Box::txtStationID, QStringLiteral("1"));

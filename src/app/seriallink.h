@@ -32,6 +32,9 @@ public:
     void describePorts();
     void setOpenListener(OpenListener listener);
 
+    // Whether a device is behind COM<number> now, as the lister finds the ports.
+    bool portPresent(int number) const;
+
     void Form_Load();
     void Combo1_Click();
     void Combo2_Click();

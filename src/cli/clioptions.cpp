@@ -4,25 +4,24 @@
 #include "sensor/numberrules.h"
 #include "sensor/parameters.h"
 #include "sensor/registermap.h"
+#include "sensor/sensorfinder.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <map>
 
 namespace {
 
 constexpr int ComCount = 25;
-constexpr int SensorBaudRates[] = {2400, 4800, 9600, 19200};
-
+// The rates the sensor has; the finder tries the same.
 bool SensorBaudRate(const QString &text)
 {
     bool ok = false;
     const int rate = text.toInt(&ok);
-    return ok && std::find(std::begin(SensorBaudRates), std::end(SensorBaudRates), rate) != std::end(SensorBaudRates);
+    return ok && FinderRates().contains(rate);
 }
 
 // What each parameter row holds, for the reasons of a refused value.
@@ -47,20 +46,22 @@ struct Option
     QList<CliCommand> commands;  // empty: every command that uses the line
 };
 
-const QList<CliCommand> LineCommands = {CliCommand::Find, CliCommand::Read, CliCommand::Set, CliCommand::Address};
+const QList<CliCommand> LineCommands = {CliCommand::Find, CliCommand::Read,    CliCommand::Set,
+                                        CliCommand::Address, CliCommand::Profile, CliCommand::Apply};
+const QList<CliCommand> OneSensorCommands = {CliCommand::Read, CliCommand::Set, CliCommand::Profile, CliCommand::Apply};
 
 const Option Options[] = {
     {"port", "COMn|DEVICE", LineCommands},
-    {"baud", "RATE", {CliCommand::Read, CliCommand::Set, CliCommand::Address}},
-    {"address", "A", {CliCommand::Read, CliCommand::Set}},
+    {"baud", "RATE", OneSensorCommands + QList<CliCommand>{CliCommand::Address}},
+    {"address", "A", OneSensorCommands},
     {"count", "N", {CliCommand::Read}},
     {"interval", "MS", {CliCommand::Read}},
-    {"format", "text|csv|json", {CliCommand::Ports, CliCommand::Find, CliCommand::Read, CliCommand::Set,
-                                 CliCommand::Address}},
+    {"format", "text|csv|json", QList<CliCommand>{CliCommand::Ports} + LineCommands},
     {"mode", "0|1", {CliCommand::Set}},
     {"wake", "S", {CliCommand::Set}},
     {"sleep", "S", {CliCommand::Set}},
     {"item", "N=VALUE", {CliCommand::Set}},
+    {"output", "FILE", {CliCommand::Profile}},
     {"to", "A", {CliCommand::Address}},
     {"from", "A", {CliCommand::Address}},
     {"timeout", "MS", LineCommands},
@@ -72,7 +73,10 @@ const std::map<QString, CliCommand> Commands = {
     {QStringLiteral("ports"), CliCommand::Ports},  {QStringLiteral("find"), CliCommand::Find},
     {QStringLiteral("read"), CliCommand::Read},    {QStringLiteral("set"), CliCommand::Set},
     {QStringLiteral("address"), CliCommand::Address}, {QStringLiteral("help"), CliCommand::Help},
+    {QStringLiteral("profile"), CliCommand::Profile}, {QStringLiteral("apply"), CliCommand::Apply},
 };
+
+const QString CommandList = QStringLiteral("ports, find, read, set, address, profile or apply");
 
 std::optional<int> WholeNumber(const QString &text, int low, int high)
 {
@@ -112,22 +116,6 @@ std::optional<quint8> ReadAddress(const QString &text)
     return quint8(whole);
 }
 
-QString StoreRefusalReason(int row, const QString &text)
-{
-    QString why;
-    const std::optional<float> value = ReadSingle(text);
-    const std::optional<int> bound = RowBound(row);
-    if (!value)
-        why = QStringLiteral("not a number");
-    else if (bound && *value > *bound)
-        why = QStringLiteral("above %1, the limit of %2").arg(*bound).arg(QLatin1String(RowMeanings[row]));
-    else if (*value < 0)
-        why = QStringLiteral("negative; no register of %1 holds it").arg(QLatin1String(RowMeanings[row]));
-    else
-        why = QStringLiteral("fits no register of %1 (0 to 65535)").arg(QLatin1String(RowMeanings[row]));
-    return QStringLiteral("%1 %2: %3").arg(RowName(row), text, why);
-}
-
 class Reader
 {
 public:
@@ -142,6 +130,7 @@ public:
     bool readOptions();
     bool setOptions();
     bool addressOptions();
+    bool profileOptions();
 
     QString error;
 
@@ -267,17 +256,35 @@ bool Reader::addressOptions()
     return true;
 }
 
+bool Reader::profileOptions()
+{
+    if (!given("output"))
+        return refuse(QStringLiteral("profile needs --output FILE"));
+    m_options.file = value("output");
+    return true;
+}
+
 } // namespace
+
+QString StoreRefusalReason(int row, const QString &text)
+{
+    QString why;
+    const std::optional<float> value = ReadSingle(text);
+    const std::optional<int> bound = RowBound(row);
+    if (!value)
+        why = QStringLiteral("not a number");
+    else if (bound && *value > *bound)
+        why = QStringLiteral("above %1, the limit of %2").arg(*bound).arg(QLatin1String(RowMeanings[row]));
+    else if (*value < 0)
+        why = QStringLiteral("negative; no register of %1 holds it").arg(QLatin1String(RowMeanings[row]));
+    else
+        why = QStringLiteral("fits no register of %1 (0 to 65535)").arg(QLatin1String(RowMeanings[row]));
+    return QStringLiteral("%1 %2: %3").arg(RowName(row), text, why);
+}
 
 QString PortName::shown() const
 {
     return device.isEmpty() ? QStringLiteral("COM%1").arg(comNumber) : device;
-}
-
-QString RowName(int row)
-{
-    static const char *const names[] = {"mode", "wake", "sleep"};
-    return row < FirstItemRow ? QLatin1String(names[row]) : QStringLiteral("item%1").arg(row - FirstItemRow + 1);
 }
 
 ParsedArguments ParseCliArguments(const QStringList &arguments)
@@ -303,19 +310,26 @@ ParsedArguments ParseCliArguments(const QStringList &arguments)
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
-        parsed.error = QStringLiteral("no command given: ports, find, read, set or address");
+        parsed.error = QStringLiteral("no command given: ") + CommandList;
         return parsed;
     }
     const auto command = Commands.find(words.first());
     if (command == Commands.end()) {
-        parsed.error = QStringLiteral("unknown command %1: ports, find, read, set or address").arg(words.first());
-        return parsed;
-    }
-    if (words.size() > 1) {
-        parsed.error = QStringLiteral("unexpected argument %1").arg(words.at(1));
+        parsed.error = QStringLiteral("unknown command %1: ").arg(words.first()) + CommandList;
         return parsed;
     }
     options.command = command->second;
+    const int files = options.command == CliCommand::Apply ? 1 : 0;
+    if (words.size() > 1 + files) {
+        parsed.error = QStringLiteral("unexpected argument %1").arg(words.at(1 + files));
+        return parsed;
+    }
+    if (words.size() < 1 + files) {
+        parsed.error = QStringLiteral("apply needs the profile FILE");
+        return parsed;
+    }
+    if (files)
+        options.file = words.at(1);
     for (const Option &option : Options)
         if (parser.isSet(QLatin1String(option.name)) && !option.commands.contains(options.command)) {
             parsed.error = QStringLiteral("--%1 does not apply to %2").arg(QLatin1String(option.name), words.first());
@@ -329,6 +343,8 @@ ParsedArguments ParseCliArguments(const QStringList &arguments)
         ok = reader.setOptions();
     if (ok && options.command == CliCommand::Address)
         ok = reader.addressOptions();
+    if (ok && options.command == CliCommand::Profile)
+        ok = reader.profileOptions();
     if (!ok) {
         parsed.error = reader.error;
         return parsed;
@@ -350,13 +366,18 @@ Commands:
                          first read that fails
   set                    store each value, then read back and compare
   address --to A         give the sensor address A; check that it answers there
+  profile --output FILE  read mode, wake, sleep and items 1 to 8 into a profile
+                         file, which the window opens too
+  apply FILE             store a profile's mode, wake, sleep and items 1 to 8,
+                         then read back and compare
 
 Options:
   --port COMn|DEVICE     COM1 to COM25, resolved as the window does, or a device
                          path (default COM1)
-  --baud RATE            line rate for read, set, address: 2400, 4800, 9600
-                         or 19200 (default 9600)
-  --address A            device address of read and set, 1 to 250 (default
+  --baud RATE            line rate of the commands that talk to one sensor:
+                         2400, 4800, 9600 or 19200 (default 9600)
+  --address A            device address of read, set, profile, apply, 1 to 250
+                         (default
                          250, which any sensor answers: use it only with one
                          sensor alone on the line, as a store to 250 reaches
                          every sensor)
@@ -369,6 +390,7 @@ Options:
                          seconds
   --item N=VALUE         set: calibration item N, 1 to 8 (item 1 at most 65000);
                          may be repeated
+  --output FILE          profile: the file to write (replaced if it exists)
   --to A, --from A       address: new address 1 to 247; present one (default 250,
                          whichever sensor is on the line)
   --timeout MS           time-out of each try (default 500)
@@ -391,11 +413,18 @@ Output, one record per line on standard output:
            decimals; mode; wake time in seconds; sleep time in units of
            about ten seconds)
   set:     the items stored and read back, by name: mode wake sleep item1..item8
+  profile, apply: all eleven of them, as the sensor holds them
   address: address previous
 Errors go to standard error as "kx4816n-cli: reason".
 
+Profile files (UTF-8 JSON; see man kx4816n-cli): "sensor" holds mode, wake,
+sleep, item1..item8 as quoted texts; "modbus" the window's Modbus boxes; "line"
+port, baud, parity, data, stop. apply stores only "sensor", over --port at
+--baud; a file that is not whole and valid sends nothing.
+
 Exit status:
-  0 done; 1 bad arguments; 2 port error; 3 no answer; 4 bad or exception
-  reply; 5 a check failed (read-back differs, no answer at the new address)
+  0 done; 1 bad arguments or profile file; 2 port error; 3 no answer; 4 bad
+  or exception reply; 5 a check failed (read-back differs, no answer at the
+  new address, a value the sensor holds that no profile may hold)
 )");
 }

@@ -2,6 +2,7 @@
 
 #include "modbus/transaction.h"
 #include "sensor/registermap.h"
+#include "record/profile.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +21,7 @@ enum CliExit {
     ExitCheckFailed = 5,
 };
 
-enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address };
+enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply };
 enum class OutputFormat { Text, Csv, Json };
 
 // COMn, resolved as the window resolves it, or a device path.
@@ -49,6 +50,7 @@ struct CliOptions
     int intervalMs = 0;
     OutputFormat format = OutputFormat::Text;
     QList<StoreItem> stores;  // in row order, each row once
+    QString file;  // the profile that profile writes or apply reads
     quint8 from = UniversalAddress;
     quint8 to = 0;
     TransactionPolicy policy;
@@ -65,5 +67,5 @@ ParsedArguments ParseCliArguments(const QStringList &arguments);
 
 QString CliUsage();
 
-// The name of parameter row 0 to 10 in records and messages: mode, wake, sleep, item1 to item8.
-QString RowName(int row);
+// Why row 0 to 10 refuses text, naming the row: "wake 65001: above 65000, the limit of ...".
+QString StoreRefusalReason(int row, const QString &text);

@@ -1,6 +1,8 @@
 #include "cli/clisession.h"
 
+#include "record/profile.h"
 #include "sensor/livereadings.h"
+#include "sensor/parameters.h"
 #include "sensor/registermap.h"
 #include "sensor/sensorfinder.h"
 #include "serial/linesettings.h"
@@ -64,6 +66,36 @@ QString triesText(const QList<RateTry> &tries)
     return texts.join(QStringLiteral("; "));
 }
 
+QString ProfileProblemText(const QString &path, const ProfileProblem &problem)
+{
+    switch (problem.error) {
+    case ProfileError::None:
+        break;
+    case ProfileError::Unreadable:
+        return QStringLiteral("%1: cannot read it: %2").arg(path, problem.detail);
+    case ProfileError::NotJson:
+        return QStringLiteral("%1: not JSON").arg(path)
+            + (problem.detail.isEmpty() ? QString() : QStringLiteral(": ") + problem.detail);
+    case ProfileError::NotAProfile:
+        return QStringLiteral("%1: not a kx4816n profile (no \"kx4816n-profile\" key)").arg(path);
+    case ProfileError::OtherVersion:
+        return QStringLiteral("%1: profile version %2; this kx4816n-cli reads version 1").arg(path, problem.value);
+    case ProfileError::Missing:
+        return QStringLiteral("%1: %2 is missing").arg(path, problem.key);
+    case ProfileError::WrongType:
+        return QStringLiteral("%1: %2 has the wrong type (%3): the sensor and modbus values, port and parity are "
+                              "quoted texts; baud, data and stop whole numbers")
+            .arg(path, problem.key, problem.value);
+    case ProfileError::RefusedValue:
+        if (problem.row >= 0)
+            return QStringLiteral("%1: ").arg(path) + StoreRefusalReason(problem.row, problem.value);
+        return QStringLiteral("%1: %2 %3: the sensor's line is 2400, 4800, 9600 or 19200 baud, no parity, 8 data "
+                              "bits, 1 stop bit")
+            .arg(path, problem.key, problem.value);
+    }
+    return {};
+}
+
 } // namespace
 
 QString TransactionFailureText(const TransactionResult &result, const TransactionPolicy &policy)
@@ -114,6 +146,10 @@ int CliSession::run()
         return set();
     case CliCommand::Address:
         return address();
+    case CliCommand::Profile:
+        return profile();
+    case CliCommand::Apply:
+        return apply();
     default:
         return ExitUsage;
     }
@@ -231,6 +267,47 @@ int CliSession::address()
     m_writer.write({Number(QStringLiteral("address"), m_options.to),
                     Number(QStringLiteral("previous"), quint8(changed.reply.at(0)))});
     return ExitDone;
+}
+
+int CliSession::profile()
+{
+    if (const int code = openPort())
+        return code;
+    const TransactionResult result = RunTransaction(m_transaction, ParameterReadRequest(m_options.address));
+    if (const std::optional<int> code = failure(result, QStringLiteral("read at address %1").arg(m_options.address)))
+        return *code;
+    const QList<quint16> held = ReplyWords(result.reply);
+    Profile profile;
+    Record record;
+    for (int row = 0; row < ProfileRows; ++row) {
+        profile.rows.at(std::size_t(row)) = QString::number(held.at(row));
+        record << Number(RowName(row), held.at(row));
+    }
+    // The window's Modbus boxes for its live read, the request that read sends.
+    profile.modbus = {QString::number(m_options.address), QStringLiteral("3"), QStringLiteral("0"),
+                      QString::number(LiveRegisterCount)};
+    profile.line.port = m_options.port.shown();
+    profile.line.baud = m_options.baud;
+    if (const ProfileProblem problem = CheckProfile(profile))
+        return fail(ExitCheckFailed,
+                    ProfileProblemText(QStringLiteral("%1 not written; the sensor holds").arg(m_options.file), problem));
+    const QString failure = WriteProfile(m_options.file, profile);
+    if (!failure.isEmpty())
+        return fail(ExitUsage, QStringLiteral("cannot write %1: %2").arg(m_options.file, failure));
+    m_writer.write(record);
+    return ExitDone;
+}
+
+// Nothing goes to the line before the whole file has been read and checked.
+int CliSession::apply()
+{
+    const ProfileRead read = ReadProfile(m_options.file);
+    if (!read.profile)
+        return fail(ExitUsage, ProfileProblemText(m_options.file, read.problem));
+    m_options.stores.clear();
+    for (int row = 0; row < ProfileRows; ++row)
+        m_options.stores << StoreItem{row, *RowStoreValue(row, read.profile->rows.at(std::size_t(row))).value};
+    return set();
 }
 
 int CliSession::openPort()

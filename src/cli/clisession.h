@@ -23,6 +23,8 @@ private:
     int read();
     int set();
     int address();
+    int profile();
+    int apply();
 
     int openPort();
     // Done gives nullopt; anything else its exit code, with the reason written.

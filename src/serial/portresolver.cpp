@@ -61,14 +61,18 @@ std::optional<ListedPort> ListedPortOf(const QString &device, const QList<Listed
     return port ? std::optional<ListedPort>(*port) : std::nullopt;
 }
 
-QString DeviceIdentity(int number, const QList<ListedPort> &listed)
+bool PortPresent(int number, const QList<ListedPort> &listed)
 {
     const QString device = ResolvePortDevice(number, listed);
-    if (device.isEmpty())
+    return !device.isEmpty() && (FindListed(device, listed) || UnlistedDeviceExists(device));
+}
+
+QString DeviceIdentity(int number, const QList<ListedPort> &listed)
+{
+    if (!PortPresent(number, listed))
         return {};
+    const QString device = ResolvePortDevice(number, listed);
     const ListedPort *port = FindListed(device, listed);
-    if (!port && !UnlistedDeviceExists(device))
-        return {};
     // The operator's link says which device COMn is, whatever node it points at now.
     if (QFileInfo(PortLinkPath(number)).isSymLink())
         return QStringLiteral("link ") + PortLinkPath(number);
@@ -84,10 +88,10 @@ QString DeviceIdentity(int number)
 
 QString PortDescription(int number, const QList<ListedPort> &listed)
 {
-    const QString device = ResolvePortDevice(number, listed);
-    const ListedPort *port = device.isEmpty() ? nullptr : FindListed(device, listed);
-    if (!port && (device.isEmpty() || !UnlistedDeviceExists(device)))
+    if (!PortPresent(number, listed))
         return QStringLiteral("无设备");
+    const QString device = ResolvePortDevice(number, listed);
+    const ListedPort *port = FindListed(device, listed);
     QStringList lines{device};
     if (port && !port->description.isEmpty())
         lines << port->description;

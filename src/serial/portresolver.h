@@ -51,6 +51,10 @@ QString DeviceIdentity(int number, const QList<ListedPort> &listed);
 // The same over SystemPorts().
 QString DeviceIdentity(int number);
 
+// Whether a device is behind COM<number>: one the system lists, or one there unlisted
+// (a pseudo-terminal behind a link).
+bool PortPresent(int number, const QList<ListedPort> &listed);
+
 // What the operator is shown of COM<number>: the device path, then its
 // description, maker ("厂商 ...") and serial number ("序列号 ...") where the
 // system knows them, one to a line; "无设备" when nothing is behind it.

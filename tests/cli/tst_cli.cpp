@@ -1,3 +1,5 @@
+#include "modbus/requestframe.h"
+#include "profiletexts.h"
 #include "serial/portfolder.h"
 #include "startprocess.h"
 #include "stopprocess.h"
@@ -6,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,11 +50,15 @@ private slots:
     void failures_data();
     void failures();
     void fiftyAddressChanges();
+    void profileCarriesASetUpToAFreshSensor();
+    void applySendsNothingOfABadFile_data();
+    void applySendsNothingOfABadFile();
 
     void pymodbusRead();
     void pymodbusFindAndSet();
     void pymodbusReadBackDiffers();
     void pymodbusRefusesAnAddressChange();
+    void pymodbusHoldsWhatNoProfileMay();
 
 private:
     void startSimulator(const QStringList &arguments = {});
@@ -323,6 +330,84 @@ void TestCli::fiftyAddressChanges()
     QCOMPARE(cli({"find"}).out, QStringLiteral("baud=2400 address=%1\n").arg(present));
 }
 
+void TestCli::profileCarriesASetUpToAFreshSensor()
+{
+    startSimulator();
+    QCOMPARE(cli({"set", "--address", "1", "--wake", "20", "--sleep", "30", "--item", "3=123", "--item", "8=2400"}).code,
+             0);
+    const QString file = m_runtime.filePath(QStringLiteral("set-up.kxprofile"));
+    Run run = cli({"profile", "--address", "1", "--output", file});
+    QCOMPARE(run.code, 0);
+    const QString held = QStringLiteral("mode=0 wake=20 sleep=30 item1=200 item2=2200 item3=123 item4=10000 item5=11619 "
+                                        "item6=9590 item7=352 item8=2400\n");
+    QCOMPARE(run.out, held);
+    Profile expected = SimulatedProfile();
+    expected.rows.at(1) = QStringLiteral("20");
+    expected.rows.at(2) = QStringLiteral("30");
+    expected.rows.at(5) = QStringLiteral("123");
+    expected.rows.at(10) = QStringLiteral("2400");
+    const ProfileRead written = ReadProfile(file);
+    QVERIFY(written.profile);
+    QVERIFY(*written.profile == expected);
+
+    // A sensor as it comes from the factory.
+    stop(m_sim);
+    QFile::remove(m_runtime.filePath(QStringLiteral("sim.log")));
+    startSimulator();
+    run = cli({"apply", file, "--address", "1"});
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, held);
+    const QString log = simLog();
+    QCOMPARE(log.count(QStringLiteral("IN  01 06 0A ")), ProfileRows);
+    for (const char *store : {"IN  01 06 0A 02 00 14", "IN  01 06 0A 03 00 1E", "IN  01 06 0A 06 00 7B",
+                              "IN  01 06 0A 0B 09 60"})
+        QVERIFY2(log.contains(QLatin1String(store)), store);
+    const QString again = m_runtime.filePath(QStringLiteral("again.kxprofile"));
+    QCOMPARE(cli({"profile", "--address", "1", "--output", again}).code, 0);
+    QVERIFY(*ReadProfile(again).profile == expected);
+}
+
+void TestCli::applySendsNothingOfABadFile_data()
+{
+    QTest::addColumn<QByteArray>("text"); // empty: no such file
+    QTest::addColumn<QString>("reason");
+    const Profile simulated = SimulatedProfile();
+    QTest::newRow("no such file") << QByteArray() << "cannot read it: ";
+    QTest::newRow("not JSON") << QByteArray("mode=0\n") << "not JSON";
+    QTest::newRow("version 2") << EditedProfileText(simulated, "\"kx4816n-profile\": 1", "\"kx4816n-profile\": 2")
+                               << "profile version 2; this kx4816n-cli reads version 1";
+    QTest::newRow("item 8 missing, the rest fine") << EditedProfileText(simulated, "\"item8\"", "\"item9\"")
+                                                   << "sensor.item8 is missing";
+    QTest::newRow("wake as a number") << EditedProfileText(simulated, "\"wake\": \"10\"", "\"wake\": 10")
+                                      << "sensor.wake has the wrong type (10)";
+    QTest::newRow("mode 2") << EditedProfileText(simulated, "\"mode\": \"0\"", "\"mode\": \"2\"")
+                                               << "mode 2: above 1, the limit of the mode";
+    QTest::newRow("item 8 negative") << EditedProfileText(simulated, "\"item8\": \"2352\"", "\"item8\": \"-1\"")
+                                     << "item8 -1: negative";
+    QTest::newRow("even parity") << EditedProfileText(simulated, "\"none\"", "\"even\"")
+                                 << "line.parity even: the sensor's line is 2400, 4800, 9600 or 19200 baud";
+}
+
+void TestCli::applySendsNothingOfABadFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    startSimulator();
+    const QString file = m_runtime.filePath(QStringLiteral("bad.kxprofile"));
+    QFile::remove(file);
+    if (!text.isEmpty()) {
+        QFile bad(file);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        QCOMPARE(bad.write(text), text.size());
+    }
+    const Run run = cli({"apply", file, "--address", "1"});
+    QCOMPARE(run.code, 1);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.startsWith(QStringLiteral("kx4816n-cli: %1: ").arg(file)), qPrintable(run.err));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    QVERIFY2(!simLog().contains(QLatin1String("IN ")), qPrintable(simLog()));
+}
+
 void TestCli::pymodbusRead()
 {
     startPymodbus();
@@ -362,6 +447,28 @@ void TestCli::pymodbusRefusesAnAddressChange()
     QCOMPARE(run.code, 4);
     QVERIFY2(run.err.contains(QStringLiteral("address change at address 1: exception reply, code 2")),
              qPrintable(run.err));
+}
+
+// A wake time no store could have given, written straight into pymodbus's register 4.
+void TestCli::pymodbusHoldsWhatNoProfileMay()
+{
+    startPymodbus();
+    QSerialPort line(QFileInfo(PortLinkPath(1)).symLinkTarget());
+    QVERIFY(line.open(QIODevice::ReadWrite));
+    const RequestFrame write = BuildRequestFrame({0x01, 0x06, 0x00, 0x04, 0xFF, 0xFF});
+    const QByteArray frame(reinterpret_cast<const char *>(write.bytes.data()), qsizetype(write.bytes.size()));
+    line.write(frame);
+    QByteArray echo;
+    QTRY_VERIFY_WITH_TIMEOUT((echo += line.readAll()).size() >= frame.size(), Patience);
+    QCOMPARE(echo, frame);
+    line.close();
+
+    const QString file = m_runtime.filePath(QStringLiteral("never.kxprofile"));
+    const Run run = cli({"profile", "--address", "1", "--output", file});
+    QCOMPARE(run.code, 5);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QStringLiteral("not written; the sensor holds: wake 65535: above 65000")), qPrintable(run.err));
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

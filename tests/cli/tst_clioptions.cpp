@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(CliCommand)
+
 class TestCliOptions : public QObject
 {
     Q_OBJECT
@@ -16,6 +18,8 @@ private slots:
     void portNames_data();
     void portNames();
     void lineOptions();
+    void profileFiles_data();
+    void profileFiles();
     void records();
     void csvHeaderOnce();
 };
@@ -64,6 +68,15 @@ void TestCliOptions::refused_data()
     QTest::newRow("to 248") << QStringList{"address", "--to", "248"} << "--to 248: the new address must be 1 to 247";
     QTest::newRow("from text") << QStringList{"address", "--from", "x", "--to", "2"} << "--from x --to 2:";
     QTest::newRow("from 256") << QStringList{"address", "--from", "256", "--to", "2"} << "--from 256 --to 2";
+    QTest::newRow("profile without --output") << QStringList{"profile", "--address", "1"}
+                                              << "profile needs --output FILE";
+    QTest::newRow("profile at 115200") << QStringList{"profile", "--output", "a", "--baud", "115200"}
+                                       << "--baud 115200: the sensor runs at 2400, 4800, 9600 or 19200";
+    QTest::newRow("apply without a file") << QStringList{"apply", "--address", "1"} << "apply needs the profile FILE";
+    QTest::newRow("apply two files") << QStringList{"apply", "a", "b"} << "unexpected argument b";
+    QTest::newRow("profile given a file") << QStringList{"profile", "a", "--output", "b"} << "unexpected argument a";
+    QTest::newRow("--output for set") << QStringList{"set", "--wake", "1", "--output", "a"}
+                                      << "--output does not apply to set";
 }
 
 void TestCliOptions::refused()
@@ -153,6 +166,30 @@ void TestCliOptions::lineOptions()
     QCOMPARE(o.address, quint8(7));
     QCOMPARE(o.baud, 2400);
     QCOMPARE(ParseCliArguments({"ports", "--help"}).options->command, CliCommand::Help);
+}
+
+void TestCliOptions::profileFiles_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CliCommand>("command");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("profile") << QStringList{"profile", "--output", "a b.kxprofile", "--baud", "4800"}
+                             << CliCommand::Profile << "a b.kxprofile";
+    QTest::newRow("apply, the file first") << QStringList{"apply", "x.kxprofile", "--address", "3"} << CliCommand::Apply
+                                           << "x.kxprofile";
+    QTest::newRow("apply, the file last") << QStringList{"apply", "--address", "3", "x.kxprofile"} << CliCommand::Apply
+                                          << "x.kxprofile";
+}
+
+void TestCliOptions::profileFiles()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CliCommand, command);
+    QFETCH(QString, file);
+    const ParsedArguments parsed = ParseCliArguments(arguments);
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    QCOMPARE(parsed.options->command, command);
+    QCOMPARE(parsed.options->file, file);
 }
 
 void TestCliOptions::records()

@@ -186,6 +186,9 @@ void TestFrmMain::menuItems_data()
     QTest::newRow("save record") << "menuFile" << "actSaveRecord" << "保存记录(&S)…" << QKeySequence("Ctrl+S");
     QTest::newRow("log to file") << "menuFile" << "actLogToFile" << "记录到文件(&L)…" << QKeySequence("Ctrl+L");
     QTest::newRow("stop logging") << "menuFile" << "actStopLogging" << "停止记录(&E)" << QKeySequence();
+    QTest::newRow("open profile") << "menuFile" << "actOpenProfile" << "打开设置方案(&O)…" << QKeySequence("Ctrl+O");
+    QTest::newRow("save profile") << "menuFile" << "actSaveProfile" << "保存设置方案(&P)…" << QKeySequence();
+    QTest::newRow("restore session") << "menuFile" << "actRestoreSession" << "恢复上次设置(&R)" << QKeySequence();
     QTest::newRow("quit") << "menuFile" << "actQuit" << "退出(&X)" << QKeySequence("Ctrl+Q");
     QTest::newRow("find sensor") << "menuTools" << "actFindSensor" << "查找传感器(&F)…" << QKeySequence();
     QTest::newRow("trend chart") << "menuView" << "actTrendChart" << "趋势图(&T)" << QKeySequence("Ctrl+T");
