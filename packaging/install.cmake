@@ -1,10 +1,11 @@
-# kx4816n_install_program(<target>): installs one program of the project.
+# kx4816n_install_program(<target> [COMPONENT <component>]): installs one program of the project.
 #   bin/<target>, and on Unix its man page when packaging/man/<target>.1 exists (configured with
 #   the project's version and release date, gzipped into share/man/man1); on Windows the Qt
 #   runtime through windeployqt: its DLLs beside the .exe, the plugins (platforms, styles,
 #   image formats) under plugins/, its translations (qt_zh_CN.qm among them), a qt.conf.
-#   The AppStream data provide the programs named here, and the packaging test expects each
-#   with its man page; call it before add_subdirectory(packaging).
+#   Without COMPONENT it goes with the tool's package, whose AppStream data provide it; the
+#   packaging test expects each program with its man page in its package. Call it before
+#   add_subdirectory(packaging).
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -20,10 +21,18 @@ endif()
 set(KX4816N_MAN_DIR ${CMAKE_CURRENT_LIST_DIR}/man)
 
 function(kx4816n_install_program target)
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    set_property(GLOBAL APPEND PROPERTY KX4816N_PROGRAMS ${target})
+    cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
+    if(NOT ARG_COMPONENT)
+        set(ARG_COMPONENT tool)
+    endif()
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${ARG_COMPONENT})
+    if(ARG_COMPONENT STREQUAL "tool")
+        set_property(GLOBAL APPEND PROPERTY KX4816N_PROGRAMS ${target})
+    else()
+        set_property(GLOBAL APPEND PROPERTY KX4816N_OTHER_PROGRAMS ${target})
+    endif()
     if(UNIX AND EXISTS ${KX4816N_MAN_DIR}/${target}.1)
-        kx4816n_install_gzipped(${KX4816N_MAN_DIR}/${target}.1 ${CMAKE_INSTALL_MANDIR}/man1)
+        kx4816n_install_gzipped(${KX4816N_MAN_DIR}/${target}.1 ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${ARG_COMPONENT})
     endif()
     if(WIN32)
         if(Qt6_VERSION VERSION_LESS 6.5)
@@ -35,9 +44,14 @@ function(kx4816n_install_program target)
     endif()
 endfunction()
 
-# kx4816n_install_gzipped(<source> <destination>): configures <source> (@VAR@ only), compresses
-# it the way Debian wants (gzip -9n: best, no name or time stamp) and installs <name>.gz.
+# kx4816n_install_gzipped(<source> <destination> [COMPONENT <component>]): configures <source>
+# (@VAR@ only), compresses it the way Debian wants (gzip -9n: best, no name or time stamp) and
+# installs <name>.gz.
 function(kx4816n_install_gzipped source destination)
+    cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
+    if(NOT ARG_COMPONENT)
+        set(ARG_COMPONENT tool)
+    endif()
     get_filename_component(name ${source} NAME)
     set(configured ${CMAKE_CURRENT_BINARY_DIR}/${name})
     configure_file(${source} ${configured} @ONLY)
@@ -47,5 +61,5 @@ function(kx4816n_install_gzipped source destination)
         VERBATIM)
     string(MAKE_C_IDENTIFIER "gzip_${name}" gzip_target)
     add_custom_target(${gzip_target} ALL DEPENDS ${configured}.gz)
-    install(FILES ${configured}.gz DESTINATION ${destination})
+    install(FILES ${configured}.gz DESTINATION ${destination} COMPONENT ${ARG_COMPONENT})
 endfunction()
