@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -139,7 +140,8 @@ Run TestCli::cli(const QStringList &arguments)
     if (!process.waitForFinished(Patience) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    // With its byte order mark, where csv starts with one.
+    run.out = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -181,7 +183,8 @@ void TestCli::readFormats_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("pattern");
     QTest::newRow("csv") << "csv"
-                         << R"(^time,address,moisture,voltage,range,mode,wake,sleep\n[-0-9T:.Z]+,1,33\.\d\d,3\.10,1\.00,0,10,360\n$)";
+                         << "^\uFEFF" R"(time,address,moisture,voltage,range,mode,wake,sleep,zone\r\n)"
+                            R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3},1,33\.\d\d,3\.10,1\.00,0,10,360,UTC[+-]\d\d:\d\d\r\n$)";
     QTest::newRow("json") << "json"
                           << R"(^\{"time":"[-0-9T:.Z]+","address":1,"moisture":33\.\d\d,"voltage":3\.10,"range":1\.00,"mode":0,"wake":10,"sleep":360\}\n$)";
 }
@@ -207,7 +210,8 @@ void TestCli::setStoresAndReadsBack()
     QVERIFY(log.contains(QStringLiteral("IN  FA 06 0A 03 00 1E")));
     QVERIFY(log.contains(QStringLiteral("IN  FA 06 0A 08 FF FF")));
     run = cli({"read", "--format", "csv"});
-    QVERIFY2(run.out.endsWith(QStringLiteral(",0,20,30\n")), qPrintable(run.out));
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(,0,20,30,UTC[+-]\d\d:\d\d\r\n$)")).match(run.out).hasMatch(),
+             qPrintable(run.out));
 
     // Given its address, a store goes to that sensor alone, not to every sensor on the line.
     run = cli({"set", "--address", "1", "--wake", "21"});
@@ -328,7 +332,10 @@ void TestCli::pymodbusRead()
     startPymodbus();
     const Run run = cli({"read", "--address", "1", "--format", "csv"});
     QCOMPARE(run.code, 0);
-    QVERIFY2(run.out.endsWith(QStringLiteral(",1,33.33,3.10,1.00,0,10,360\n")), qPrintable(run.out));
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(,1,33\.33,3\.10,1\.00,0,10,360,UTC[+-]\d\d:\d\d\r\n$)"))
+                 .match(run.out)
+                 .hasMatch(),
+             qPrintable(run.out));
 }
 
 void TestCli::pymodbusFindAndSet()

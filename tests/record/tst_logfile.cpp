@@ -82,15 +82,15 @@ void TestLogFile::lines_data()
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QString>("line");
     QTest::newRow("good, east of UTC") << At << LiveKind << true << QString()
-                                       << "2026-12-31T13:05:07.042+08:00,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+                                       << "2026-12-31 13:05:07.042,33.33,3.10,1.00,1,,01 03 06 0D 05,UTC+08:00\r\n";
     QTest::newRow("west of UTC, half hour")
         << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
-        << LiveKind << true << QString() << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+        << LiveKind << true << QString() << "2026-01-02 03:04:05.006,33.33,3.10,1.00,1,,01 03 06 0D 05,UTC-03:30\r\n";
     QTest::newRow("bad frame: no values, the verdict quoted")
         << At << LiveKind << false << QStringLiteral("CRC错误, 已丢弃 \"01\"")
-        << "2026-12-31T13:05:07.042+08:00,,,,0,\"CRC错误, 已丢弃 \"\"01\"\"\",01 03 06 0D 05\r\n";
+        << "2026-12-31 13:05:07.042,,,,0,\"CRC错误, 已丢弃 \"\"01\"\"\",01 03 06 0D 05,UTC+08:00\r\n";
     QTest::newRow("another reply: its bytes, not the boxes") << At << qint16(LiveKind + 1) << true << QString()
-                                                             << "2026-12-31T13:05:07.042+08:00,,,,1,,01 03 06 0D 05\r\n";
+                                                             << "2026-12-31 13:05:07.042,,,,1,,01 03 06 0D 05,UTC+08:00\r\n";
 }
 
 void TestLogFile::lines()
@@ -111,16 +111,16 @@ void TestLogFile::headerAndLinesAsFramesArrive()
     const QString path = dir.filePath(QStringLiteral("log.csv"));
     LoggingRig rig;
     QVERIFY(rig.log.open(path).isEmpty());
-    const QByteArray header = "\xEF\xBB\xBF" "时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据\r\n";
+    const QByteArray header = "\xEF\xBB\xBF" "时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据,时区\r\n";
     QCOMPARE(ReadAll(path), header);
 
     rig.port.receive(UploadFrame(3333, 3105));
-    const QByteArray first = "2026-12-31T13:05:07.042+08:00,33.33,3.11,1.00,1,,01 03 06 0D 05 0C 21 03 E8 "
-                             + QByteArray(UploadFrame(3333, 3105).right(2).toHex(' ').toUpper()) + "\r\n";
+    const QByteArray first = "2026-12-31 13:05:07.042,33.33,3.11,1.00,1,,01 03 06 0D 05 0C 21 03 E8 "
+                             + QByteArray(UploadFrame(3333, 3105).right(2).toHex(' ').toUpper()) + ",UTC+08:00\r\n";
     // On the file before the next frame is even handled.
     QCOMPARE(ReadAll(path), header + first);
     rig.port.receive(UploadFrame(1, 0, 200));
-    QVERIFY(ReadAll(path).startsWith(header + first + "2026-12-31T13:05:07.042+08:00,0.01,0.00,0.20,1,,01 03 06 00 01"));
+    QVERIFY(ReadAll(path).startsWith(header + first + "2026-12-31 13:05:07.042,0.01,0.00,0.20,1,,01 03 06 00 01"));
     QCOMPARE(ReadAll(path).count("\r\n"), 3);
     QVERIFY(rig.failures.isEmpty());
 }
@@ -155,7 +155,7 @@ void TestLogFile::appendsNeverOverwrites()
     }
     const QByteArray after = ReadAll(path);
     QVERIFY(after.startsWith(before + ended));
-    QVERIFY(after.mid(before.size() + ended.size()).startsWith(header ? "\xEF\xBB\xBF" "时间" : "2026-12-31T13:05:07.042"));
+    QVERIFY(after.mid(before.size() + ended.size()).startsWith(header ? "\xEF\xBB\xBF" "时间" : "2026-12-31 13:05:07.042,"));
     QCOMPARE(after.count("时间,土壤水分"), header ? 1 : 0);
     QVERIFY(after.contains(",10.00,3.00,"));
     QVERIFY(after.indexOf(",10.00,3.00,") < after.indexOf(",10.01,3.00,"));
@@ -224,7 +224,7 @@ void TestLogFile::everyLineSurvivesSigkill()
     QVERIFY(lines.size() - 2 >= reported);
     QVERIFY(lines.size() - 2 <= reported + 1);
     for (qint64 i = 1; i <= reported; ++i)
-        QVERIFY2(lines.at(i).endsWith('\r') && lines.at(i).count(',') == 6, lines.at(i).constData());
+        QVERIFY2(lines.at(i).endsWith('\r') && lines.at(i).count(',') == 7, lines.at(i).constData());
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)
