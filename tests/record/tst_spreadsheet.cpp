@@ -86,8 +86,9 @@ void TestSpreadsheet::calcReadsHeaderAndTimes()
         const QDateTime east(QDate(2026, 12, 31), QTime(13, 5, 7, 42), Qt::OffsetFromUTC, 8 * 3600);
         const QDateTime west(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 1800));
         const QByteArray bytes = QByteArray::fromHex("0103060D05");
-        QVERIFY(log.write({east, bytes, LiveKind, true, {}, "33.33", "3.10", "1.00"}).isEmpty());
-        QVERIFY(log.write({west, bytes, LiveKind, false, QStringLiteral("CRC错误, \"已丢弃\""), {}, {}, {}}).isEmpty());
+        QCOMPARE(log.write({east, bytes, LiveKind, true, {}, "33.33", "3.10", "1.00"}).outcome, LogWrite::Written);
+        QCOMPARE(log.write({west, bytes, LiveKind, false, QStringLiteral("CRC错误, \"已丢弃\""), {}, {}, {}}).outcome,
+                 LogWrite::Written);
     }
 
     QProcess calc;
