@@ -13,6 +13,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // kx4816n-cli as a script runs it, against kx4816n-sim and against pymodbus's
 // RTU server, each on a pseudo-terminal linked as COM1. Short time-outs keep the
 // silent cases quick; nothing waits for a time to pass.
@@ -48,6 +51,8 @@ private slots:
     void failures_data();
     void failures();
     void fiftyAddressChanges();
+    void portFolderWithoutRuntimeDirectory_data();
+    void portFolderWithoutRuntimeDirectory();
 
     void pymodbusRead();
     void pymodbusFindAndSet();
@@ -325,6 +330,72 @@ void TestCli::fiftyAddressChanges()
         present = next;
     }
     QCOMPARE(cli({"find"}).out, QStringLiteral("baud=2400 address=%1\n").arg(present));
+}
+
+void TestCli::portFolderWithoutRuntimeDirectory_data()
+{
+    QTest::addColumn<QString>("before"); // what the private folder's name holds before the simulator starts
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("nothing: made for this user") << "" << true;
+    QTest::newRow("this user's folder") << "0700" << true;
+    QTest::newRow("a planted link") << "link" << false;
+    QTest::newRow("a folder open to others") << "0777" << false;
+}
+
+// As root or over ssh: no XDG_RUNTIME_DIR. The simulator and kx4816n-cli meet in
+// <temp>/kx4816n-tool-<uid>/ports without a word from Qt, or refuse a folder
+// that others could have put links in.
+void TestCli::portFolderWithoutRuntimeDirectory()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, trusted);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("kx4816n-tool-%1").arg(::getuid()));
+    const QString elsewhere = temp.filePath(QStringLiteral("elsewhere"));
+    if (before == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else if (!before.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(before.toUInt(nullptr, 8))), 0);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temp.path());
+
+    QProcess sim;
+    sim.setProcessEnvironment(environment);
+    sim.start(QStringLiteral(SIM_BINARY), {QStringLiteral("--com"), QStringLiteral("1")});
+    QByteArray said;
+    while (!said.contains("linked as COM1") && sim.waitForReadyRead(Patience))
+        said += sim.readAllStandardOutput();
+    if (!trusted) {
+        sim.waitForFinished(Patience); // false when it ended already
+        QCOMPARE(sim.state(), QProcess::NotRunning);
+        QCOMPARE(sim.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(sim.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("%1 is not a folder of this user's alone").arg(folder)), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("no port folder")), qPrintable(err));
+        QVERIFY(QDir(elsewhere).isEmpty());
+        return;
+    }
+    QVERIFY2(said.contains("linked as COM1"), said.constData());
+    const QString link = folder + QStringLiteral("/ports/COM1");
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(folder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                 | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::Permissions());
+
+    QProcess read;
+    read.setProcessEnvironment(environment);
+    read.start(QStringLiteral(CLI_BINARY), {QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("COM1")});
+    QVERIFY(read.waitForFinished(Patience));
+    QCOMPARE(read.exitCode(), 0);
+    QVERIFY(read.readAllStandardOutput().contains(" address=1 moisture="));
+    QCOMPARE(QString::fromLocal8Bit(read.readAllStandardError()), QString());
+    StopProcess(sim, Patience);
+    QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardError()), QString());
+    QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 void TestCli::pymodbusRead()
