@@ -28,6 +28,10 @@ PortLink::~PortLink()
 bool PortLink::Create(int comNumber, const QString &target, QString *error)
 {
     const QString path = PortLinkPath(comNumber);
+    if (path.isEmpty()) {
+        *error = QStringLiteral("no port folder of this user's alone to link COM%1 in").arg(comNumber);
+        return false;
+    }
     if (!QDir().mkpath(PortFolder())) {
         *error = QStringLiteral("cannot make %1").arg(PortFolder());
         return false;

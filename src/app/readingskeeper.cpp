@@ -88,15 +88,28 @@ void ReadingsKeeper::showTrendWindow()
 
 void ReadingsKeeper::keep(const ReceivedFrame &frame)
 {
-    if (m_log.isOpen()) {
-        const QString failure = m_log.write(frame);
-        if (!failure.isEmpty()) {
-            m_menu.showLogging({});
-            reportLater({QStringLiteral("写入记录文件 %1 失败，已停止记录：%2").arg(m_log.path(), failure), {}, true});
-        }
-    }
+    if (m_log.isOpen())
+        reportLogWrite(m_log.write(frame));
     if (const auto point = TrendPointOf(frame))
         m_trend->add(*point);
+}
+
+void ReadingsKeeper::reportLogWrite(const LogWrite &written)
+{
+    switch (written.outcome) {
+    case LogWrite::Written:
+        return;
+    case LogWrite::Recreated:
+        reportLater({QStringLiteral("记录文件 %1 已被删除，已在原处重新创建，继续记录").arg(m_log.path())});
+        return;
+    case LogWrite::Replaced:
+        reportLater({QStringLiteral("记录文件 %1 已被另一个文件替换，继续记录到这个文件").arg(m_log.path())});
+        return;
+    case LogWrite::Failed:
+        m_menu.showLogging({});
+        reportLater({QStringLiteral("写入记录文件 %1 失败，已停止记录：%2").arg(m_log.path(), written.reason), {}, true});
+        return;
+    }
 }
 
 void ReadingsKeeper::reportLater(const Message &message)

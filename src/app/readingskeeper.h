@@ -44,6 +44,8 @@ public:
 
 private:
     void keep(const ReceivedFrame &frame);
+    // One message for each time the log went on in a new file or stopped.
+    void reportLogWrite(const LogWrite &written);
     // Shown once the frame's handler has returned: a modal box must not run inside it.
     void reportLater(const Message &message);
 

@@ -209,7 +209,8 @@ int CliSession::read()
         const TransactionResult result = RunTransaction(m_transaction, request);
         if (const std::optional<int> code = failure(result, QStringLiteral("read at address %1").arg(m_options.address)))
             return *code;
-        Record record{{QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        const QDateTime now = QDateTime::currentDateTime();
+        Record record{{QStringLiteral("time"), now.toUTC().toString(Qt::ISODateWithMs), false, now},
                       Number(QStringLiteral("address"), quint8(result.reply.at(0)))};
         const ValueWrites values = DecodeLiveValues(result.reply, 0);
         for (const ValueWrite &value : values.texts)

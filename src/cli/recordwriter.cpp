@@ -1,5 +1,7 @@
 #include "cli/recordwriter.h"
 
+#include "record/csv.h"
+
 #include <QTextStream>
 
 namespace {
@@ -37,27 +39,37 @@ void RecordWriter::write(const Record &record)
 {
     switch (m_format) {
     case OutputFormat::Text:
-        m_out << TextLine(record);
+        m_out << TextLine(record) << '\n';
         break;
-    case OutputFormat::Csv: {
-        QStringList keys;
-        QStringList values;
-        for (const Field &field : record) {
-            keys << field.key;
-            values << field.value;
-        }
-        if (!m_headerDone)
-            m_out << CsvLine(keys) << '\n';
-        m_headerDone = true;
-        m_out << CsvLine(values);
+    case OutputFormat::Csv:
+        writeCsv(record);
         break;
-    }
     case OutputFormat::Json:
-        m_out << JsonLine(record);
+        m_out << JsonLine(record) << '\n';
         break;
     }
-    m_out << '\n';
     m_out.flush();
+}
+
+void RecordWriter::writeCsv(const Record &record)
+{
+    QStringList keys;
+    QStringList cells;
+    QDateTime stamped;
+    for (const Field &field : record) {
+        keys << field.key;
+        cells << (field.time.isValid() ? CsvTime(field.time) : field.value);
+        if (field.time.isValid())
+            stamped = field.time;
+    }
+    if (stamped.isValid()) {
+        keys << QStringLiteral("zone");
+        cells << CsvZone(stamped);
+    }
+    if (!m_headerDone)
+        m_out << CsvStart(keys);
+    m_headerDone = true;
+    m_out << CsvLine(cells);
 }
 
 QString TextLine(const Record &record)
@@ -69,19 +81,6 @@ QString TextLine(const Record &record)
         fields << field.key + QLatin1Char('=') + (plain ? field.value : Quoted(field.value));
     }
     return fields.join(QLatin1Char(' '));
-}
-
-QString CsvLine(const QStringList &cells)
-{
-    QStringList quoted;
-    for (QString cell : cells) {
-        if (cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"')) || cell.contains(QLatin1Char('\n'))) {
-            cell.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            cell = QLatin1Char('"') + cell + QLatin1Char('"');
-        }
-        quoted << cell;
-    }
-    return quoted.join(QLatin1Char(','));
 }
 
 QString JsonLine(const Record &record)

@@ -2,6 +2,7 @@
 
 #include "cli/clioptions.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -12,12 +13,14 @@ struct Field
     QString key;
     QString value;
     bool number = false;  // json writes it bare
+    QDateTime time{};     // a time, whose value is ISO 8601 UTC: csv gives it in the CSV form of record/csv.h
 };
 
 using Record = QList<Field>;
 
-// Writes records one per line in the chosen format, flushing each: csv puts the
-// keys of the first record in a header line before it.
+// Writes records one per line in the chosen format, flushing each: csv, in the
+// CSV form of the window's log file, puts the keys of the first record in a
+// header line before it, and a record's time offset from UTC last, as "zone".
 class RecordWriter
 {
 public:
@@ -26,11 +29,12 @@ public:
     void write(const Record &record);
 
 private:
+    void writeCsv(const Record &record);
+
     QTextStream &m_out;
     OutputFormat m_format;
     bool m_headerDone = false;
 };
 
 QString TextLine(const Record &record);
-QString CsvLine(const QStringList &cells);
 QString JsonLine(const Record &record);

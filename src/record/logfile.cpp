@@ -1,15 +1,14 @@
 #include "record/logfile.h"
 
+#include "record/appendfile.h"
+#include "record/fileerrortext.h"
 #include "record/logline.h"
 #include "sensor/receivedframe.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 // Forces what was written to a descriptor onto the disk, off the caller's
 // thread: one fdatasync covers every line written before it started.
@@ -51,19 +50,11 @@ private:
             const bool last = m_stopping;
             m_dirty = false;
             lock.unlock();
-            syncToDisk();
+            AppendFile::Sync(m_descriptor);
             lock.relock();
             if (last)
                 return;
         }
-    }
-
-    void syncToDisk()
-    {
-#ifdef Q_OS_UNIX
-        if (m_descriptor >= 0)
-            ::fdatasync(m_descriptor);
-#endif
     }
 
     const int m_descriptor;
@@ -96,39 +87,56 @@ LogFile::~LogFile()
 QString LogFile::open(const QString &path)
 {
     close();
-    m_file.setFileName(path);
-    // Unbuffered: every write is a system call, so the text is the system's once write() returns.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        const QString reason = m_file.errorString();
-        m_file.setFileName(QString());
-        return reason;
-    }
-    m_sync = std::make_unique<DiskSync>(m_file.handle());
-    if (m_file.size() == 0)
+    m_path = path;
+    int error = 0;
+    m_descriptor = AppendFile::Open(path, &error);
+    if (m_descriptor < 0)
+        return FileErrorText(error);
+    m_sync = std::make_unique<DiskSync>(m_descriptor);
+    if (AppendFile::Size(m_descriptor) == 0)
         return writeText(LogFileStart());
     // A line cut short (the power went) is ended, so the next one starts on a line of its own.
     return EndsInLineBreak(path) ? QString() : writeText(QByteArrayLiteral("\r\n"));
 }
 
-QString LogFile::write(const ReceivedFrame &frame)
+LogWrite LogFile::write(const ReceivedFrame &frame)
 {
     if (!isOpen())
-        return QString();
-    return writeText(LogLine(frame).toUtf8());
+        return {};
+    LogWrite result = followPath();
+    if (result.reason.isEmpty())
+        result.reason = writeText(LogLine(frame).toUtf8());
+    if (!result.reason.isEmpty())
+        result.outcome = LogWrite::Failed;
+    return result;
+}
+
+LogWrite LogFile::followPath()
+{
+    switch (AppendFile::WhatPathHolds(m_path, m_descriptor)) {
+    case AppendFile::PathHolds::TheOpenFile:
+        break;
+    case AppendFile::PathHolds::Nothing:
+        return {LogWrite::Recreated, open(QString(m_path))};
+    case AppendFile::PathHolds::AnotherFile:
+        return {LogWrite::Replaced, open(QString(m_path))};
+    }
+    return {};
 }
 
 void LogFile::close()
 {
     m_sync.reset();
-    m_file.close();
+    if (m_descriptor >= 0)
+        AppendFile::Close(m_descriptor);
+    m_descriptor = -1;
 }
 
 QString LogFile::writeText(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush()) {
-        const QString reason = m_file.errorString();
+    if (const int error = AppendFile::AppendWhole(m_descriptor, bytes)) {
         close();
-        return reason;
+        return FileErrorText(error);
     }
     m_sync->written();
     return QString();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -8,11 +7,26 @@
 struct ReceivedFrame;
 class DiskSync;
 
+// What became of a frame given to LogFile::write.
+struct LogWrite
+{
+    enum Outcome {
+        Written,
+        Recreated, // the file was gone from its path: made anew there, header and line
+        Replaced,  // the path named another file: the line went on in that one
+        Failed,    // nothing written, the file closed
+    };
+    Outcome outcome = Written;
+    QString reason; // Failed: why, as FileErrorText gives it
+};
+
 // The log of every received frame. Each line goes to the operating system
-// before write() returns, so a killed process loses nothing; on POSIX systems
-// a helper thread then forces it to the disk (coalescing, so a slow disk never
-// holds up the caller), so a power cut loses at most the lines of the last few
-// milliseconds. Files are only ever appended to.
+// before write() returns, so a killed process loses nothing; a helper thread
+// then forces it to the disk (coalescing, so a slow disk never holds up the
+// caller), so a power cut loses at most the lines of the last few
+// milliseconds. Files are only ever appended to, in whole lines: a write that
+// fails part-way is cut back. Before each line the path is looked at again, so
+// a log deleted or replaced by someone goes on at its path.
 class LogFile
 {
 public:
@@ -22,18 +36,21 @@ public:
     LogFile &operator=(const LogFile &) = delete;
 
     // Opens path for appending; a new or empty file gets the header first.
-    // Returns why it failed, or an empty text.
+    // Returns why it failed, as FileErrorText gives it, or an empty text.
     QString open(const QString &path);
-    // Returns why the line could not be written, or an empty text; on failure the file is closed.
-    QString write(const ReceivedFrame &frame);
+    LogWrite write(const ReceivedFrame &frame);
     void close();
 
-    bool isOpen() const { return m_file.isOpen(); }
-    QString path() const { return m_file.fileName(); }
+    bool isOpen() const { return m_descriptor >= 0; }
+    // The path last opened, kept after a failure for the words that name it.
+    QString path() const { return m_path; }
 
 private:
+    // Opens the path anew when it no longer names the open file.
+    LogWrite followPath();
     QString writeText(const QByteArray &bytes);
 
-    QFile m_file;
+    QString m_path;
+    int m_descriptor = -1;
     std::unique_ptr<DiskSync> m_sync;
 };

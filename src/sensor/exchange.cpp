@@ -242,6 +242,9 @@ QString NoAnswerHint()
 
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
 {
+    // The C locale's short date ("31 Dec 2026") is nobody's usual form; a machine without a locale reads ISO 8601 best.
+    if (locale.language() == QLocale::C)
+        return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The locale's long time form may carry a time zone, some in brackets; the record does not.
     static const QRegularExpression zone(QStringLiteral(R"(\s*\(?t+\)?)"));
     const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();

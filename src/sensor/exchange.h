@@ -107,7 +107,8 @@ QString VerdictWord(Verdict verdict, quint8 exceptionCode = 0);
 // What the record says of the first silent request after good replies.
 QString NoAnswerHint();
 
-// The local date in the locale's short form, a space, the time with seconds.
+// The local date in the locale's short form, a space, the time with seconds;
+// in the C (POSIX) locale ISO 8601: 2026-12-31 10:33:10.
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale);
 
 // One line of the upload record: time stamp, moisture, voltage and range coefficient, ending CR LF.

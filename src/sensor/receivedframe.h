@@ -16,7 +16,7 @@ struct ReceivedFrame
     QDateTime when;
     QByteArray bytes;  // the frame's bytes as they came off the line
     qint16 kind = 0;   // the RequestKind it was decoded under
-    bool good = true;  // decoded: CRC holds and no exception reply, or a read too short to judge
+    bool good = true;  // a good reply to its request, or an upload frame
     QString verdict;   // empty when good; else what the record line says instead of values
     // The live values, when the frame brought them into txtValue(0) to txtValue(2).
     std::optional<LiveReading> reading;

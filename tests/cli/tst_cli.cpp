@@ -10,10 +10,14 @@
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // kx4816n-cli as a script runs it, against kx4816n-sim and against pymodbus's
 // RTU server, each on a pseudo-terminal linked as COM1. Short time-outs keep the
@@ -53,6 +57,8 @@ private slots:
     void profileCarriesASetUpToAFreshSensor();
     void applySendsNothingOfABadFile_data();
     void applySendsNothingOfABadFile();
+    void portFolderWithoutRuntimeDirectory_data();
+    void portFolderWithoutRuntimeDirectory();
 
     void pymodbusRead();
     void pymodbusFindAndSet();
@@ -146,7 +152,8 @@ Run TestCli::cli(const QStringList &arguments)
     if (!process.waitForFinished(Patience) || process.exitStatus() != QProcess::NormalExit)
         return run;
     run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    // With its byte order mark, where csv starts with one.
+    run.out = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -188,7 +195,8 @@ void TestCli::readFormats_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("pattern");
     QTest::newRow("csv") << "csv"
-                         << R"(^time,address,moisture,voltage,range,mode,wake,sleep\n[-0-9T:.Z]+,1,33\.\d\d,3\.10,1\.00,0,10,360\n$)";
+                         << "^\uFEFF" R"(time,address,moisture,voltage,range,mode,wake,sleep,zone\r\n)"
+                            R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3},1,33\.\d\d,3\.10,1\.00,0,10,360,UTC[+-]\d\d:\d\d\r\n$)";
     QTest::newRow("json") << "json"
                           << R"(^\{"time":"[-0-9T:.Z]+","address":1,"moisture":33\.\d\d,"voltage":3\.10,"range":1\.00,"mode":0,"wake":10,"sleep":360\}\n$)";
 }
@@ -214,7 +222,8 @@ void TestCli::setStoresAndReadsBack()
     QVERIFY(log.contains(QStringLiteral("IN  FA 06 0A 03 00 1E")));
     QVERIFY(log.contains(QStringLiteral("IN  FA 06 0A 08 FF FF")));
     run = cli({"read", "--format", "csv"});
-    QVERIFY2(run.out.endsWith(QStringLiteral(",0,20,30\n")), qPrintable(run.out));
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(,0,20,30,UTC[+-]\d\d:\d\d\r\n$)")).match(run.out).hasMatch(),
+             qPrintable(run.out));
 
     // Given its address, a store goes to that sensor alone, not to every sensor on the line.
     run = cli({"set", "--address", "1", "--wake", "21"});
@@ -408,12 +417,81 @@ void TestCli::applySendsNothingOfABadFile()
     QVERIFY2(!simLog().contains(QLatin1String("IN ")), qPrintable(simLog()));
 }
 
+void TestCli::portFolderWithoutRuntimeDirectory_data()
+{
+    QTest::addColumn<QString>("before"); // what the private folder's name holds before the simulator starts
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("nothing: made for this user") << "" << true;
+    QTest::newRow("this user's folder") << "0700" << true;
+    QTest::newRow("a planted link") << "link" << false;
+    QTest::newRow("a folder open to others") << "0777" << false;
+}
+
+// As root or over ssh: no XDG_RUNTIME_DIR. The simulator and kx4816n-cli meet in
+// <temp>/kx4816n-tool-<uid>/ports without a word from Qt, or refuse a folder
+// that others could have put links in.
+void TestCli::portFolderWithoutRuntimeDirectory()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, trusted);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("kx4816n-tool-%1").arg(::getuid()));
+    const QString elsewhere = temp.filePath(QStringLiteral("elsewhere"));
+    if (before == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else if (!before.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(before.toUInt(nullptr, 8))), 0);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temp.path());
+
+    QProcess sim;
+    sim.setProcessEnvironment(environment);
+    sim.start(QStringLiteral(SIM_BINARY), {QStringLiteral("--com"), QStringLiteral("1")});
+    QByteArray said;
+    while (!said.contains("linked as COM1") && sim.waitForReadyRead(Patience))
+        said += sim.readAllStandardOutput();
+    if (!trusted) {
+        sim.waitForFinished(Patience); // false when it ended already
+        QCOMPARE(sim.state(), QProcess::NotRunning);
+        QCOMPARE(sim.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(sim.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("%1 is not a folder of this user's alone").arg(folder)), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("no port folder")), qPrintable(err));
+        QVERIFY(QDir(elsewhere).isEmpty());
+        return;
+    }
+    QVERIFY2(said.contains("linked as COM1"), said.constData());
+    const QString link = folder + QStringLiteral("/ports/COM1");
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(folder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                 | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::Permissions());
+
+    QProcess read;
+    read.setProcessEnvironment(environment);
+    read.start(QStringLiteral(CLI_BINARY), {QStringLiteral("read"), QStringLiteral("--port"), QStringLiteral("COM1")});
+    QVERIFY(read.waitForFinished(Patience));
+    QCOMPARE(read.exitCode(), 0);
+    QVERIFY(read.readAllStandardOutput().contains(" address=1 moisture="));
+    QCOMPARE(QString::fromLocal8Bit(read.readAllStandardError()), QString());
+    StopProcess(sim, Patience);
+    QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardError()), QString());
+    QVERIFY(!QFileInfo(link).isSymLink());
+}
+
 void TestCli::pymodbusRead()
 {
     startPymodbus();
     const Run run = cli({"read", "--address", "1", "--format", "csv"});
     QCOMPARE(run.code, 0);
-    QVERIFY2(run.out.endsWith(QStringLiteral(",1,33.33,3.10,1.00,0,10,360\n")), qPrintable(run.out));
+    QVERIFY2(QRegularExpression(QStringLiteral(R"(,1,33\.33,3\.10,1\.00,0,10,360,UTC[+-]\d\d:\d\d\r\n$)"))
+                 .match(run.out)
+                 .hasMatch(),
+             qPrintable(run.out));
 }
 
 void TestCli::pymodbusFindAndSet()

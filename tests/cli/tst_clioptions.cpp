@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 #include "cli/recordwriter.h"
+#include "record/csv.h"
 
 #include <QtTest>
 
@@ -199,13 +200,13 @@ void TestCliOptions::records()
     QCOMPARE(TextLine(record),
              QString("port=COM1 device=/dev/ttyUSB0 description=\"FT232R USB UART\" maker=\"\" serial=A1"));
     QCOMPARE(CsvLine({"COM1", "/dev/ttyUSB0", "FT232R USB UART", "", "A1"}),
-             QString("COM1,/dev/ttyUSB0,FT232R USB UART,,A1"));
+             QString("COM1,/dev/ttyUSB0,FT232R USB UART,,A1\r\n"));
     QCOMPARE(JsonLine(record), QString("{\"port\":\"COM1\",\"device\":\"/dev/ttyUSB0\",\"description\":"
                                        "\"FT232R USB UART\",\"maker\":\"\",\"serial\":\"A1\"}"));
     const Record awkward{{"d", "a \"b\" \\c"}, {"n", "3.10", true}};
     QCOMPARE(TextLine(awkward), QString("d=\"a \\\"b\\\" \\\\c\" n=3.10"));
     QCOMPARE(JsonLine(awkward), QString("{\"d\":\"a \\\"b\\\" \\\\c\",\"n\":3.10}"));
-    QCOMPARE(CsvLine({"a,b", "say \"x\""}), QString("\"a,b\",\"say \"\"x\"\"\""));
+    QCOMPARE(CsvLine({"a,b", "say \"x\""}), QString("\"a,b\",\"say \"\"x\"\"\"\r\n"));
 }
 
 void TestCliOptions::csvHeaderOnce()
@@ -215,7 +216,7 @@ void TestCliOptions::csvHeaderOnce()
     RecordWriter writer(stream, OutputFormat::Csv);
     writer.write({{"baud", "2400", true}, {"address", "7", true}});
     writer.write({{"baud", "9600", true}, {"address", "1", true}});
-    QCOMPARE(out, QString("baud,address\n2400,7\n9600,1\n"));
+    QCOMPARE(out, QChar(0xFEFF) + QString("baud,address\r\n2400,7\r\n9600,1\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliOptions)

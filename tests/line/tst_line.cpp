@@ -489,8 +489,9 @@ void TestLine::logAndChartTheSimulatorsFrames()
             sent << Hex(frame.bytes);
     for (const QString &line : logged.mid(2)) {
         const QStringList fields = line.split(QLatin1Char(','));
-        QCOMPARE(fields.size(), 7);
+        QCOMPARE(fields.size(), 8);
         QCOMPARE(fields.at(4), QStringLiteral("1"));
+        QVERIFY2(fields.at(7).startsWith(QLatin1String("UTC")), qPrintable(line));
         QVERIFY2(sent.contains(fields.at(6)), qPrintable(line));
         QCOMPARE(fields.at(1), QString::asprintf("%.2f", QByteArray::fromHex(fields.at(6).toLatin1()).mid(3, 2).toHex().toInt(nullptr, 16) / 100.0));
     }

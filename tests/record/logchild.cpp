@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
         return 1;
     quint64 written = 0;
     QObject::connect(&exchange, &Exchange::frameReceived, [&](const ReceivedFrame &frame) {
-        if (log.write(frame).isEmpty())
+        if (log.write(frame).outcome == LogWrite::Written)
             ++written;
     });
     port.setPortOpen(true);

@@ -3,15 +3,21 @@
 #include "fakeserialcontrol.h"
 #include "filesizelimit.h"
 #include "sensor/livereadings.h"
+#include "record/fileerrortext.h"
 #include "record/logfile.h"
 #include "record/logline.h"
 #include "sensor/receivedframe.h"
 #include "frames.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 
 namespace {
@@ -47,16 +53,44 @@ struct LoggingRig
     {
         exchange.setClock([] { return At; });
         QObject::connect(&exchange, &Exchange::frameReceived, [this](const ReceivedFrame &frame) {
-            const QString failure = log.write(frame);
-            if (!failure.isEmpty())
-                failures << failure;
+            const LogWrite written = log.write(frame);
+            if (written.outcome == LogWrite::Failed)
+                failures << written.reason;
         });
         port.setPortOpen(true);
         live.Command2_Click();
     }
 };
 
+// What the test does to the log between its first and its second line.
+enum class Fault {
+    Deleted,
+    LinkedToAnotherFile, // replaced by a link to a file that holds someone's lines
+    LinkedToFullDevice,  // replaced by a link to /dev/full: every write fails with ENOSPC
+    SizeLimitMidLine,    // the disk fills part-way through the line
+};
+
+ReceivedFrame Frame(quint16 moisture)
+{
+    return {At, UploadFrame(moisture, 3000), LiveKind, true, {}, LiveReading{moisture, 3000, 1000}};
+}
+
+const QByteArray Others = "someone else's line\r\n";
+
+QByteArray LineOf(quint16 moisture)
+{
+    return LogLine(Frame(moisture)).toUtf8();
+}
+
+QByteArray Header()
+{
+    return QByteArray("\xEF\xBB\xBF" "时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据,时区\r\n");
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(LogWrite::Outcome)
 
 class TestLogFile : public QObject
 {
@@ -71,6 +105,10 @@ private slots:
     void fileThatCannotBeOpened_data();
     void fileThatCannotBeOpened();
     void writeFailureClosesTheFile();
+    void faultsLeaveWholeLines_data();
+    void faultsLeaveWholeLines();
+    void errorWords_data();
+    void errorWords();
     void everyLineSurvivesSigkill();
 };
 
@@ -85,20 +123,20 @@ void TestLogFile::lines_data()
     const std::optional<LiveReading> none;
     const std::optional<LiveReading> reading = LiveReading{3333, 3100, 1000};
     QTest::newRow("good, east of UTC") << At << LiveKind << true << QString() << reading
-                                       << "2026-12-31T13:05:07.042+08:00,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+                                       << "2026-12-31 13:05:07.042,33.33,3.10,1.00,1,,01 03 06 0D 05,UTC+08:00\r\n";
     QTest::newRow("west of UTC, half hour")
         << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
         << LiveKind << true << QString() << reading
-        << "2026-01-02T03:04:05.006-03:30,33.33,3.10,1.00,1,,01 03 06 0D 05\r\n";
+        << "2026-01-02 03:04:05.006,33.33,3.10,1.00,1,,01 03 06 0D 05,UTC-03:30\r\n";
     QTest::newRow("halves away from zero, below zero") << At << LiveKind << true << QString()
                                                        << std::optional<LiveReading>(LiveReading{-536, 3105, 995})
-                                                       << "2026-12-31T13:05:07.042+08:00,-5.36,3.11,1.00,1,,01 03 06 0D 05\r\n";
+                                                       << "2026-12-31 13:05:07.042,-5.36,3.11,1.00,1,,01 03 06 0D 05,UTC+08:00\r\n";
     QTest::newRow("bad frame: no values, the verdict quoted")
         << At << LiveKind << false << QStringLiteral("CRC错误, 已丢弃 \"01\"") << none
-        << "2026-12-31T13:05:07.042+08:00,,,,0,\"CRC错误, 已丢弃 \"\"01\"\"\",01 03 06 0D 05\r\n";
+        << "2026-12-31 13:05:07.042,,,,0,\"CRC错误, 已丢弃 \"\"01\"\"\",01 03 06 0D 05,UTC+08:00\r\n";
     QTest::newRow("another reply: its bytes, not the boxes") << At << qint16(LiveKind + 1) << true << QString()
                                                              << none
-                                                             << "2026-12-31T13:05:07.042+08:00,,,,1,,01 03 06 0D 05\r\n";
+                                                             << "2026-12-31 13:05:07.042,,,,1,,01 03 06 0D 05,UTC+08:00\r\n";
 }
 
 void TestLogFile::lines()
@@ -119,16 +157,16 @@ void TestLogFile::headerAndLinesAsFramesArrive()
     const QString path = dir.filePath(QStringLiteral("log.csv"));
     LoggingRig rig;
     QVERIFY(rig.log.open(path).isEmpty());
-    const QByteArray header = "\xEF\xBB\xBF" "时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据\r\n";
+    const QByteArray header = "\xEF\xBB\xBF" "时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据,时区\r\n";
     QCOMPARE(ReadAll(path), header);
 
     rig.port.receive(UploadFrame(3333, 3105));
-    const QByteArray first = "2026-12-31T13:05:07.042+08:00,33.33,3.11,1.00,1,,01 03 06 0D 05 0C 21 03 E8 "
-                             + QByteArray(UploadFrame(3333, 3105).right(2).toHex(' ').toUpper()) + "\r\n";
+    const QByteArray first = "2026-12-31 13:05:07.042,33.33,3.11,1.00,1,,01 03 06 0D 05 0C 21 03 E8 "
+                             + QByteArray(UploadFrame(3333, 3105).right(2).toHex(' ').toUpper()) + ",UTC+08:00\r\n";
     // On the file before the next frame is even handled.
     QCOMPARE(ReadAll(path), header + first);
     rig.port.receive(UploadFrame(1, 0, 200));
-    QVERIFY(ReadAll(path).startsWith(header + first + "2026-12-31T13:05:07.042+08:00,0.01,0.00,0.20,1,,01 03 06 00 01"));
+    QVERIFY(ReadAll(path).startsWith(header + first + "2026-12-31 13:05:07.042,0.01,0.00,0.20,1,,01 03 06 00 01"));
     QCOMPARE(ReadAll(path).count("\r\n"), 3);
     QVERIFY(rig.failures.isEmpty());
 }
@@ -163,7 +201,7 @@ void TestLogFile::appendsNeverOverwrites()
     }
     const QByteArray after = ReadAll(path);
     QVERIFY(after.startsWith(before + ended));
-    QVERIFY(after.mid(before.size() + ended.size()).startsWith(header ? "\xEF\xBB\xBF" "时间" : "2026-12-31T13:05:07.042"));
+    QVERIFY(after.mid(before.size() + ended.size()).startsWith(header ? "\xEF\xBB\xBF" "时间" : "2026-12-31 13:05:07.042,"));
     QCOMPARE(after.count("时间,土壤水分"), header ? 1 : 0);
     QVERIFY(after.contains(",10.00,3.00,"));
     QVERIFY(after.indexOf(",10.00,3.00,") < after.indexOf(",10.01,3.00,"));
@@ -208,6 +246,98 @@ void TestLogFile::writeFailureClosesTheFile()
     QCOMPARE(ReadAll(path), before);
 }
 
+void TestLogFile::faultsLeaveWholeLines_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<LogWrite::Outcome>("outcome");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QByteArray>("atPath");  // what the path holds after the second and third frames
+    QTest::addColumn<QByteArray>("original"); // what the file first opened holds then
+    QTest::newRow("deleted: made anew at its path")
+        << Fault::Deleted << LogWrite::Recreated << QString() << Header() + LineOf(2) + LineOf(3)
+        << Header() + LineOf(1);
+    QTest::newRow("replaced by a link: the new target goes on")
+        << Fault::LinkedToAnotherFile << LogWrite::Replaced << QString() << Others + LineOf(2) + LineOf(3)
+        << Header() + LineOf(1);
+    QTest::newRow("replaced by a link to a full device")
+        << Fault::LinkedToFullDevice << LogWrite::Failed << QStringLiteral("磁盘空间不足") << QByteArray()
+        << Header() + LineOf(1);
+    QTest::newRow("full in mid-line: cut back to the last whole line")
+        << Fault::SizeLimitMidLine << LogWrite::Failed << QStringLiteral("文件超过了允许的大小")
+        << Header() + LineOf(1) << Header() + LineOf(1);
+}
+
+void TestLogFile::faultsLeaveWholeLines()
+{
+    QFETCH(Fault, fault);
+    QFETCH(LogWrite::Outcome, outcome);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, atPath);
+    QFETCH(QByteArray, original);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    // A second name for the file first opened, to read it after its path is taken from it.
+    const QString kept = dir.filePath(QStringLiteral("kept.csv"));
+    LogFile log;
+    QVERIFY(log.open(path).isEmpty());
+    QCOMPARE(log.write(Frame(1)).outcome, LogWrite::Written);
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
+
+    LogWrite second;
+    switch (fault) {
+    case Fault::Deleted:
+        QVERIFY(QFile::remove(path));
+        second = log.write(Frame(2));
+        break;
+    case Fault::LinkedToAnotherFile:
+        WriteAll(dir.filePath(QStringLiteral("other.csv")), Others);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("other.csv")), path));
+        second = log.write(Frame(2));
+        break;
+    case Fault::LinkedToFullDevice:
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+        second = log.write(Frame(2));
+        break;
+    case Fault::SizeLimitMidLine: {
+        const FileSizeLimit full(rlim_t(QFileInfo(path).size() + LineOf(2).size() / 2));
+        second = log.write(Frame(2));
+        break;
+    }
+    }
+    QCOMPARE(second.outcome, outcome);
+    QCOMPARE(second.reason, reason);
+    QCOMPARE(log.isOpen(), outcome != LogWrite::Failed);
+    QCOMPARE(log.path(), path);
+    // Once said: the log goes on as usual, or stays stopped with nothing more to say.
+    QCOMPARE(log.write(Frame(3)).outcome, LogWrite::Written);
+    QCOMPARE(log.isOpen(), outcome != LogWrite::Failed);
+    if (!atPath.isNull())
+        QCOMPARE(ReadAll(path), atPath);
+    QCOMPARE(ReadAll(kept), original);
+}
+
+void TestLogFile::errorWords_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("ENOSPC") << ENOSPC << "磁盘空间不足";
+    QTest::newRow("EIO") << EIO << "读写设备出错（磁盘或 U 盘可能已拔出）";
+    QTest::newRow("EACCES") << EACCES << "没有权限";
+    QTest::newRow("EPERM") << EPERM << "没有权限";
+    QTest::newRow("EROFS") << EROFS << "磁盘为只读";
+    QTest::newRow("ENOENT") << ENOENT << "文件或文件夹不存在";
+    QTest::newRow("another: the system's words") << EMFILE << QString::fromLocal8Bit(std::strerror(EMFILE));
+}
+
+void TestLogFile::errorWords()
+{
+    QFETCH(int, error);
+    QFETCH(QString, words);
+    QCOMPARE(FileErrorText(error), words);
+}
+
 void TestLogFile::everyLineSurvivesSigkill()
 {
     QTemporaryDir dir;
@@ -232,7 +362,7 @@ void TestLogFile::everyLineSurvivesSigkill()
     QVERIFY(lines.size() - 2 >= reported);
     QVERIFY(lines.size() - 2 <= reported + 1);
     for (qint64 i = 1; i <= reported; ++i)
-        QVERIFY2(lines.at(i).endsWith('\r') && lines.at(i).count(',') == 6, lines.at(i).constData());
+        QVERIFY2(lines.at(i).endsWith('\r') && lines.at(i).count(',') == 7, lines.at(i).constData());
 }
 
 QTEST_GUILESS_MAIN(TestLogFile)

@@ -71,6 +71,8 @@ private slots:
     void bytesBeforeAnyRequest();
     void decoderByKind();
     void recordLinesAppend();
+    void timeStampFollowsTheLocale_data();
+    void timeStampFollowsTheLocale();
     void timeStampHasSecondsAndNoZone();
     void receiveCountStopsAtMaximum();
     void oldReplyNotDecodedUnderNewerKind_data();
@@ -256,10 +258,27 @@ void TestExchange::recordLinesAppend()
     QCOMPARE(rig.panel.record, line + line);
 }
 
+void TestExchange::timeStampFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("stamp");
+    QTest::newRow("C: ISO 8601") << "C" << "2026-12-31 05:06:07";
+    QTest::newRow("POSIX is C") << "POSIX" << "2026-12-31 05:06:07";
+    QTest::newRow("zh_CN") << "zh_CN" << "2026/12/31 05:06:07";
+    QTest::newRow("en_US") << "en_US" << "12/31/26 5:06:07 AM";
+    QTest::newRow("de_DE") << "de_DE" << "31.12.26 05:06:07";
+}
+
+void TestExchange::timeStampFollowsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, stamp);
+    QCOMPARE(RecordTimeStamp(QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)), QLocale(locale)), stamp);
+}
+
 void TestExchange::timeStampHasSecondsAndNoZone()
 {
     const QDateTime when(QDate(2026, 12, 31), QTime(5, 6, 7));
-    QCOMPARE(RecordTimeStamp(when, QLocale(QLocale::Chinese, QLocale::China)), QStringLiteral("2026/12/31 05:06:07"));
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     for (const QLocale &locale : locales) {

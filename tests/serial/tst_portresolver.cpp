@@ -1,6 +1,7 @@
 #include "portlinks.h"
 #include "serial/portnames.h"
 #include "serial/portresolver.h"
+#include "serial/runtimefolder.h"
 
 #include <QSerialPortInfo>
 #include <QtTest>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 Q_DECLARE_METATYPE(ListedPort)
+Q_DECLARE_METATYPE(FolderFacts)
 
 class TestPortResolver : public QObject
 {
@@ -27,6 +29,8 @@ private slots:
     void identityOfTheDeviceBehindEachNumber();
     void consolesFromTheKernelsList_data();
     void consolesFromTheKernelsList();
+    void privateFolder_data();
+    void privateFolder();
 
 private:
     QString device() const { return m_links.runtimePath() + QStringLiteral("/dev/ttyRS485"); }
@@ -212,6 +216,27 @@ void TestPortResolver::consolesFromTheKernelsList()
     QFETCH(QString, active);
     QFETCH(QStringList, devices);
     QCOMPARE(ConsoleDevices(active), devices);
+}
+
+void TestPortResolver::privateFolder_data()
+{
+    constexpr unsigned Me = 1000;
+    QTest::addColumn<FolderFacts>("facts");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("mine, 0700") << FolderFacts{false, true, Me, 0700} << true;
+    QTest::newRow("mine, 0500") << FolderFacts{false, true, Me, 0500} << true;
+    QTest::newRow("a link to a folder of mine") << FolderFacts{true, false, Me, 0777} << false;
+    QTest::newRow("another user's") << FolderFacts{false, true, Me + 1, 0700} << false;
+    QTest::newRow("readable by the group") << FolderFacts{false, true, Me, 0750} << false;
+    QTest::newRow("writable by all, sticky") << FolderFacts{false, true, Me, 01777} << false;
+    QTest::newRow("a file") << FolderFacts{false, false, Me, 0600} << false;
+}
+
+void TestPortResolver::privateFolder()
+{
+    QFETCH(FolderFacts, facts);
+    QFETCH(bool, trusted);
+    QCOMPARE(IsPrivateFolder(facts, 1000), trusted);
 }
 
 QTEST_GUILESS_MAIN(TestPortResolver)

@@ -19,6 +19,8 @@
 
 #include <qcustomplot.h>
 
+#include <unistd.h>
+
 namespace {
 
 // The window on a fake port that is open; every file asked for is answered from `answer`.
@@ -69,6 +71,8 @@ private slots:
     void logFromTheMenu();
     void logFileThatCannotBeOpened();
     void logWriteFailureGivesOneMessage();
+    void logPathTakenAwaySaysSoOnce_data();
+    void logPathTakenAwaySaysSoOnce();
     void saveRecord();
     void recordDropsTheOldest();
     void recordBatchesItsDrawing();
@@ -166,6 +170,55 @@ void TestReadings::logWriteFailureGivesOneMessage()
     QCOMPARE(rig.window.value(0), QStringLiteral("20.00"));
     QTRY_COMPARE(rig.txtUp()->blockCount(), 6 + 1);
     QCOMPARE(rig.messages.size(), 1);
+}
+
+void TestReadings::logPathTakenAwaySaysSoOnce_data()
+{
+    QTest::addColumn<QString>("target"); // what the path is made to name: nothing, or a link to it
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("logging");
+    QTest::addColumn<int>("linesAtPath"); // whole lines the path holds after three frames, the header counted
+    QTest::newRow("deleted") << QString() << "记录文件 %1 已被删除，已在原处重新创建，继续记录" << true << 3;
+    QTest::newRow("a link to a full device")
+        << "/dev/full" << "写入记录文件 %1 失败，已停止记录：磁盘空间不足" << false << -1;
+}
+
+void TestReadings::logPathTakenAwaySaysSoOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QFETCH(bool, logging);
+    QFETCH(int, linesAtPath);
+    Rig rig;
+    rig.answer = rig.dir.filePath(QStringLiteral("day.csv"));
+    const QString kept = rig.dir.filePath(QStringLiteral("kept.csv"));
+    rig.menu().logToFile()->trigger();
+    rig.uploadMode();
+    rig.port->receive(UploadFrame(1000, 3000));
+    QCOMPARE(::link(QFile::encodeName(rig.answer).constData(), QFile::encodeName(kept).constData()), 0);
+    QVERIFY(QFile::remove(rig.answer));
+    if (!target.isEmpty())
+        QVERIFY(QFile::link(target, rig.answer));
+
+    rig.port->receive(UploadFrame(1001, 3000));
+    QTRY_COMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages.first().text, message.arg(rig.answer));
+    QCOMPARE(rig.messages.first().warning, !logging);
+    QCOMPARE(rig.menu().logToFile()->isChecked(), logging);
+    rig.port->receive(UploadFrame(1002, 3000));
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.messages.size(), 1);
+
+    const auto wholeLines = [](const QByteArray &text) {
+        const QList<QByteArray> lines = text.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            if (!lines.at(i).endsWith('\r') || lines.at(i).count(',') != 7)
+                return -1;
+        return lines.last().isEmpty() ? int(lines.size() - 1) : -1;
+    };
+    QCOMPARE(wholeLines(rig.file(kept)), 2);
+    if (linesAtPath >= 0)
+        QCOMPARE(wholeLines(rig.file(rig.answer)), linesAtPath);
 }
 
 void TestReadings::saveRecord()
