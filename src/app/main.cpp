@@ -10,12 +10,15 @@
 
 namespace {
 
-int Answer(const QString &text)
+int Answer(const QString &text, std::FILE *stream = stdout, int code = 0)
 {
     UseCallersConsole();
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    return 0;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return code;
 }
+
+// As kx4816n-cli exits on arguments it does not take.
+constexpr int ExitUsage = 1;
 
 } // namespace
 
@@ -25,11 +28,14 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     // Before QApplication, which would open the display and, on Windows, the window.
-    switch (ReadToolArguments(arguments)) {
+    const ToolRequest request = ReadToolArguments(arguments);
+    switch (request.kind) {
     case ToolRequest::Help:
         return Answer(ToolHelp());
     case ToolRequest::Version:
         return Answer(ToolVersion());
+    case ToolRequest::Unknown:
+        return Answer(ToolRefusal(request), stderr, ExitUsage);
     case ToolRequest::Window:
         break;
     }

@@ -10,6 +10,8 @@ class TestToolAnswers : public QObject
 private slots:
     void answersWithoutAWindow_data();
     void answersWithoutAWindow();
+    void refusesWithoutAWindow_data();
+    void refusesWithoutAWindow();
     void cliGivesReasonsInEnglish();
 
 private:
@@ -36,7 +38,34 @@ void TestToolAnswers::answersWithoutAWindow_data()
     QTest::newRow("--help") << QStringList{"--help"} << true << usage;
     QTest::newRow("-h") << QStringList{"-h"} << true << usage;
     QTest::newRow("after Qt's options") << QStringList{"-style", "fusion", "--version"} << true << version;
+    QTest::newRow("after Qt's options with two dashes and =") << QStringList{"--style=fusion", "-reverse", "--version"}
+                                                             << true << version;
     QTest::newRow("none: the window, which needs the display") << QStringList{} << false << QString();
+}
+
+void TestToolAnswers::refusesWithoutAWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("an option of neither") << QStringList{"--bogus"} << "kx4816n-tool: unknown option --bogus\n";
+    QTest::newRow("a file") << QStringList{"day.csv"} << "kx4816n-tool: unexpected argument day.csv\n";
+    QTest::newRow("after Qt's option and its value") << QStringList{"-style", "fusion", "-x"}
+                                                     << "kx4816n-tool: unknown option -x\n";
+}
+
+// Refused as kx4816n-cli refuses: the reason, the hint, exit 1, and no display asked for.
+void TestToolAnswers::refusesWithoutAWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QProcess tool;
+    tool.setProcessEnvironment(NoDisplay());
+    tool.start(QStringLiteral(TOOL_BINARY), arguments);
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(tool.readAllStandardError()), error + QStringLiteral("Try 'kx4816n-tool --help'.\n"));
+    QCOMPARE(tool.readAllStandardOutput(), QByteArray());
 }
 
 void TestToolAnswers::answersWithoutAWindow()
