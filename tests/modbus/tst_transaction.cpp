@@ -86,6 +86,8 @@ private slots:
     void lineFailureEndsTheTransaction();
     void cancelEndsWithoutAnotherTry_data();
     void cancelEndsWithoutAnotherTry();
+    void runToFinishReturns_data();
+    void runToFinishReturns();
 };
 
 void TestTransaction::outcomeOfTries_data()
@@ -225,6 +227,35 @@ void TestTransaction::cancelEndsWithoutAnotherTry()
     QCOMPARE(rig.port.written.size(), trySent ? 1 : 0);
     QCOMPARE(rig.finished.size(), 1);
     QVERIFY(!rig.transaction.isRunning());
+}
+
+// The command line and the finder wait in RunTransaction: it must return after
+// a reply delivered from a timer, after the last time-out of a silent sensor,
+// and at once for a closed port.
+void TestTransaction::runToFinishReturns_data()
+{
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<TransactionResult::Status>("status");
+    QTest::addColumn<int>("tries");
+    QTest::newRow("a reply") << QStringList{Good} << true << TransactionResult::Done << 1;
+    QTest::newRow("silence to the last try") << QStringList{} << true << TransactionResult::NoAnswer << 3;
+    QTest::newRow("the reply at the second try") << QStringList{QString(), Good} << true << TransactionResult::Done << 2;
+    QTest::newRow("a closed port") << QStringList{} << false << TransactionResult::PortError << 1;
+}
+
+void TestTransaction::runToFinishReturns()
+{
+    QFETCH(QStringList, replies);
+    QFETCH(bool, open);
+    QFETCH(TransactionResult::Status, status);
+    QFETCH(int, tries);
+    Rig rig({10, 2, 0}, replies);
+    rig.port.setPortOpen(open);
+    const TransactionResult result = RunTransaction(rig.transaction, Bytes("FA0300000001"));
+    QCOMPARE(result.status, status);
+    QCOMPARE(result.tries, tries);
+    QCOMPARE(rig.finished.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTransaction)
