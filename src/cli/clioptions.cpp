@@ -1,5 +1,7 @@
 #include "cli/clioptions.h"
 
+#include "cli/scancommand.h"
+
 #include "sensor/deviceaddress.h"
 #include "sensor/numberrules.h"
 #include "sensor/parameters.h"
@@ -48,22 +50,26 @@ struct Option
 };
 
 const QList<CliCommand> LineCommands = {CliCommand::Find, CliCommand::Read, CliCommand::Set, CliCommand::Address};
+const QList<CliCommand> PortCommands = LineCommands + QList<CliCommand>{CliCommand::Scan};
+const QList<CliCommand> FormatCommands = {CliCommand::Ports, CliCommand::Find, CliCommand::Read, CliCommand::Set,
+                                          CliCommand::Address, CliCommand::Scan};
 
 const Option Options[] = {
-    {"port", "COMn|DEVICE", LineCommands},
-    {"baud", "RATE", {CliCommand::Read, CliCommand::Set, CliCommand::Address}},
+    {"port", "COMn|DEVICE", PortCommands},
+    {"baud", "RATE", {CliCommand::Read, CliCommand::Set, CliCommand::Address, CliCommand::Scan}},
     {"address", "A", {CliCommand::Read, CliCommand::Set}},
     {"count", "N", {CliCommand::Read}},
     {"interval", "MS", {CliCommand::Read}},
-    {"format", "text|csv|json", {CliCommand::Ports, CliCommand::Find, CliCommand::Read, CliCommand::Set,
-                                 CliCommand::Address}},
+    {"format", "text|csv|json", FormatCommands},
+    {"json", nullptr, FormatCommands},
     {"mode", "0|1", {CliCommand::Set}},
     {"wake", "S", {CliCommand::Set}},
     {"sleep", "S", {CliCommand::Set}},
     {"item", "N=VALUE", {CliCommand::Set}},
-    {"to", "A", {CliCommand::Address}},
-    {"from", "A", {CliCommand::Address}},
-    {"timeout", "MS", LineCommands},
+    {"to", "A", {CliCommand::Address, CliCommand::Scan}},
+    {"from", "A", {CliCommand::Address, CliCommand::Scan}},
+    {"for", "DURATION", {CliCommand::Scan}},
+    {"timeout", "MS", PortCommands},
     {"retries", "N", LineCommands},
     {"wait-awake", "SECONDS", LineCommands},
 };
@@ -71,7 +77,8 @@ const Option Options[] = {
 const std::map<QString, CliCommand> Commands = {
     {QStringLiteral("ports"), CliCommand::Ports},  {QStringLiteral("find"), CliCommand::Find},
     {QStringLiteral("read"), CliCommand::Read},    {QStringLiteral("set"), CliCommand::Set},
-    {QStringLiteral("address"), CliCommand::Address}, {QStringLiteral("help"), CliCommand::Help},
+    {QStringLiteral("address"), CliCommand::Address}, {QStringLiteral("scan"), CliCommand::Scan},
+    {QStringLiteral("help"), CliCommand::Help},
 };
 
 std::optional<int> WholeNumber(const QString &text, int low, int high)
@@ -189,6 +196,11 @@ bool Reader::commonOptions()
             return refuse(QStringLiteral("--format %1: must be text, csv or json").arg(value("format")));
         m_options.format = found->second;
     }
+    if (given("json")) {
+        if (given("format") && m_options.format != OutputFormat::Json)
+            return refuse(QStringLiteral("--json and --format %1: give one of them").arg(value("format")));
+        m_options.format = OutputFormat::Json;
+    }
     if (given("wait-awake")) {
         const std::optional<double> seconds = ReadNumber(value("wait-awake"));
         if (!seconds || *seconds < 0 || *seconds > 86400)
@@ -303,12 +315,12 @@ ParsedArguments ParseCliArguments(const QStringList &arguments)
     }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty()) {
-        parsed.error = QStringLiteral("no command given: ports, find, read, set or address");
+        parsed.error = QStringLiteral("no command given: ports, find, read, set, address or scan");
         return parsed;
     }
     const auto command = Commands.find(words.first());
     if (command == Commands.end()) {
-        parsed.error = QStringLiteral("unknown command %1: ports, find, read, set or address").arg(words.first());
+        parsed.error = QStringLiteral("unknown command %1: ports, find, read, set, address or scan").arg(words.first());
         return parsed;
     }
     if (words.size() > 1) {
@@ -329,6 +341,11 @@ ParsedArguments ParseCliArguments(const QStringList &arguments)
         ok = reader.setOptions();
     if (ok && options.command == CliCommand::Address)
         ok = reader.addressOptions();
+    if (ok && options.command == CliCommand::Scan) {
+        const std::optional<QString> refusal = ScanRefusal(parser, &options.scan);
+        ok = !refusal;
+        reader.error = refusal.value_or(QString());
+    }
     if (!ok) {
         parsed.error = reader.error;
         return parsed;
@@ -350,12 +367,16 @@ Commands:
                          first read that fails
   set                    store each value, then read back and compare
   address --to A         give the sensor address A; check that it answers there
+  scan                   read the live block at every address from --from to
+                         --to at each --baud rate: one record per address that
+                         answers, conflicts (garbled or doubled replies) marked
 
 Options:
   --port COMn|DEVICE     COM1 to COM25, resolved as the window does, or a device
                          path (default COM1)
   --baud RATE            line rate for read, set, address: 2400, 4800, 9600
-                         or 19200 (default 9600)
+                         or 19200 (default 9600); scan: may be repeated
+                         (default all four)
   --address A            device address of read and set, 1 to 250 (default
                          250, which any sensor answers: use it only with one
                          sensor alone on the line, as a store to 250 reaches
@@ -371,10 +392,17 @@ Options:
                          may be repeated
   --to A, --from A       address: new address 1 to 247; present one (default 250,
                          whichever sensor is on the line)
-  --timeout MS           time-out of each try (default 500)
+                         scan: the addresses scanned, 1 to 247 (default 1 to 247)
+  --for DURATION         scan: repeat the scan this long (90s, 5m, 1h) and merge
+                         what answers, sleeping sensors included; the first
+                         pass is always whole (default: one pass)
+  --timeout MS           time-out of each try (default 500); scan: of each
+                         address (default the line time of request and reply
+                         plus 50 ms: 77 ms at 9600 baud, 64 ms at 19200)
   --retries N            further tries after a silent or bad reply (default 2)
   --wait-awake SECONDS   keep trying this long for a sleeping sensor to answer
   --format text|csv|json output format (default text)
+  --json                 the same as --format json
   -h, --help             this text
   --version              the version
 
@@ -392,10 +420,13 @@ Output, one record per line on standard output:
            about ten seconds)
   set:     the items stored and read back, by name: mode wake sleep item1..item8
   address: address previous
+  scan:    address baud status moisture voltage mode wake sleep
+           (status sensor, conflict or exception; a conflict's values empty)
 Errors go to standard error as "kx4816n-cli: reason".
 
 Exit status:
-  0 done; 1 bad arguments; 2 port error; 3 no answer; 4 bad or exception
-  reply; 5 a check failed (read-back differs, no answer at the new address)
+  0 done; 1 bad arguments; 2 port error; 3 no answer (scan: no address
+  answered); 4 bad or exception reply; 5 a check failed (read-back differs, no
+  answer at the new address)
 )");
 }

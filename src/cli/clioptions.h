@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/transaction.h"
+#include "sensor/busscan.h"
 #include "sensor/registermap.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ enum CliExit {
     ExitCheckFailed = 5,
 };
 
-enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address };
+enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Scan };
 enum class OutputFormat { Text, Csv, Json };
 
 // COMn, resolved as the window resolves it, or a device path.
@@ -52,6 +53,7 @@ struct CliOptions
     quint8 from = UniversalAddress;
     quint8 to = 0;
     TransactionPolicy policy;
+    ScanPlan scan;
 };
 
 struct ParsedArguments

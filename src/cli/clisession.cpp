@@ -1,5 +1,7 @@
 #include "cli/clisession.h"
 
+#include "cli/scancommand.h"
+
 #include "sensor/livereadings.h"
 #include "sensor/registermap.h"
 #include "sensor/sensorfinder.h"
@@ -114,6 +116,8 @@ int CliSession::run()
         return set();
     case CliCommand::Address:
         return address();
+    case CliCommand::Scan:
+        return scan();
     default:
         return ExitUsage;
     }
@@ -231,6 +235,12 @@ int CliSession::address()
     m_writer.write({Number(QStringLiteral("address"), m_options.to),
                     Number(QStringLiteral("previous"), quint8(changed.reply.at(0)))});
     return ExitDone;
+}
+
+int CliSession::scan()
+{
+    const ScanCommandResult result = RunScanCommand(m_options.scan, m_options.port.shown(), m_port, m_engine, m_writer);
+    return result.code == ExitDone ? ExitDone : fail(result.code, result.reason);
 }
 
 int CliSession::openPort()

@@ -23,6 +23,7 @@ private:
     int read();
     int set();
     int address();
+    int scan();
 
     int openPort();
     // Done gives nullopt; anything else its exit code, with the reason written.
