@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Check(options.count >= 1, "at least one read");
     Check(options.intervalMs >= 0 && options.intervalMs <= 86400000, "an interval in range");
     Check(options.address >= 1 && options.address <= 250, "a device address 1 to 250");
+    const ScanPlan &scan = options.scan;
+    Check(scan.from >= 1 && scan.from <= scan.to && scan.to <= 247, "a scan range within 1 to 247");
+    Check(scan.forMs >= 0 && scan.forMs <= 24 * 3600 * 1000, "a scan of at most a day");
+    for (const int rate : scan.rates)
+        Check(rate == 2400 || rate == 4800 || rate == 9600 || rate == 19200, "scan rates the sensor has");
     int lastRow = -1;
     for (const StoreItem &store : options.stores) {
         Check(store.row > lastRow && store.row <= 10, "stores in row order, each row once");

@@ -55,6 +55,20 @@ bool ReadRegisters(const QString &text, QList<int> *registers)
     return true;
 }
 
+// "3,5,9": device addresses, 1 to 250 each.
+bool ReadAddresses(const QString &text, QList<quint8> *addresses)
+{
+    QList<quint8> read;
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        int address = 0;
+        if (!ReadInt(item.trimmed(), 1, SlaveEngine::UniversalAddress, &address))
+            return false;
+        read << quint8(address);
+    }
+    *addresses = read;
+    return true;
+}
+
 } // namespace
 
 bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *error)
@@ -63,6 +77,9 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
     parser.setApplicationDescription(QStringLiteral(
         "A simulated KX4816N soil-moisture sensor on a pseudo-terminal, linked as COMn in the\n"
         "kx4816n-tool port folder. Answers Modbus RTU at its own address and at 250.\n"
+        "With --addresses, several sensors share the line: each has its own values, stores and\n"
+        "wake cycle, and where several answer one request (250, an address given twice) their\n"
+        "replies go out back to back, in the order listed, as one burst of bytes.\n"
         "The first line on stdout names the pty: \"kx4816n-sim: /dev/pts/N linked as COMn\".\n"
         "Ends on SIGINT or SIGTERM and removes its link."));
     parser.addHelpOption();
@@ -72,6 +89,11 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
     const QCommandLineOption noLink(QStringLiteral("no-link"), QStringLiteral("Make no link; only print the pty path."));
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Device address, 1 to 250 (default 1)."),
                                      QStringLiteral("a"), QStringLiteral("1"));
+    const QCommandLineOption addresses(QStringLiteral("addresses"), QStringLiteral(
+        "Several sensors on the line, at these addresses (e.g. 3,5,9; 3,5,5 puts two at 5). "
+        "The n-th reads 5.00 % more moisture and 20 mV less than the first, and with --sleep "
+        "wakes n wake times after it."),
+                                       QStringLiteral("list"));
     const QCommandLineOption mode(QStringLiteral("mode"),
                                   QStringLiteral("Start in mode 0 (answer only, default) or 1 (active upload)."),
                                   QStringLiteral("m"), QStringLiteral("0"));
@@ -106,7 +128,7 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         "Meet bad-crc, no-answer or exception only in the replies to requests whose first "
         "register is in this list (e.g. 0,0x0B00); the others are answered well."),
                                      QStringLiteral("registers"));
-    parser.addOptions({com, noLink, address, mode, pace, baud, ownBaud, sleep, clock, upload, log, fault, gap,
+    parser.addOptions({com, noLink, address, addresses, mode, pace, baud, ownBaud, sleep, clock, upload, log, fault, gap,
                        faultAt});
     parser.process(arguments);
 
@@ -143,13 +165,21 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         *error = QStringLiteral("--fault-at must list register numbers 0 to 65535");
         return false;
     }
+    if (parser.isSet(address) && parser.isSet(addresses)) {
+        *error = QStringLiteral("give --address or --addresses, not both");
+        return false;
+    }
+    options->addresses = {quint8(addressValue)};
+    if (parser.isSet(addresses) && !ReadAddresses(parser.value(addresses), &options->addresses)) {
+        *error = QStringLiteral("--addresses must list device addresses 1 to 250, comma-separated");
+        return false;
+    }
     bool ok = false;
     options->clockFactor = parser.value(clock).toDouble(&ok);
     if (!ok || options->clockFactor <= 0) {
         *error = QStringLiteral("--clock-factor must be a positive number");
         return false;
     }
-    options->address = quint8(addressValue);
     options->mode = quint16(modeValue);
     if (parser.isSet(pace) && !parser.isSet(baud))
         options->paceBaud = -1;

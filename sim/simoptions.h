@@ -18,7 +18,8 @@ struct SimOptions
 {
     int comNumber = 1;
     bool link = true;
-    quint8 address = 1;
+    // One simulated sensor per entry, all on the one line; an address given twice is two sensors.
+    QList<quint8> addresses{1};
     quint16 mode = 0;
     // 0: no pacing; negative: at the rate the tool set on the line.
     int paceBaud = 0;

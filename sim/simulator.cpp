@@ -3,11 +3,14 @@
 Simulator::Simulator(const SimOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
-    , m_engine(options.address, options.mode)
 {
-    m_engine.SetSleeping(options.sleeping);
-    m_engine.SetFault(options.fault);
-    m_engine.SetFaultRegisters(options.faultRegisters);
+    for (const quint8 address : options.addresses) {
+        SlaveEngine &engine = m_engines.emplace_back(address, options.mode);
+        engine.SetLinePosition(int(m_engines.size()) - 1);
+        engine.SetSleeping(options.sleeping);
+        engine.SetFault(options.fault);
+        engine.SetFaultRegisters(options.faultRegisters);
+    }
     m_line.SetPaceBaud(options.paceBaud);
     m_line.SetBytewise(options.lineFault == LineFault::Bytewise);
     m_uploadTimer.setInterval(options.uploadIntervalMs);
@@ -42,7 +45,10 @@ void Simulator::OnReceived(const QByteArray &bytes)
     SyncClock();
     for (const QByteArray &request : result.frames) {
         m_log.Write("IN ", request);
-        Send(m_engine.Handle(request));
+        QList<QByteArray> replies;
+        for (SlaveEngine &engine : m_engines)
+            replies << engine.Handle(request);
+        Send(replies);
     }
 }
 
@@ -51,20 +57,32 @@ void Simulator::OnReceived(const QByteArray &bytes)
 void Simulator::OnUploadTick()
 {
     SyncClock();
-    if (m_engine.Mode() == 1 && m_engine.Awake())
-        Send(m_engine.UploadFrame());
+    QList<QByteArray> uploads;
+    for (const SlaveEngine &engine : m_engines)
+        if (engine.Mode() == 1 && engine.Awake())
+            uploads << engine.UploadFrame();
+    Send(uploads);
 }
 
 void Simulator::SyncClock()
 {
-    m_engine.SetClock(qint64(double(m_clock.elapsed()) * m_options.clockFactor));
+    const qint64 ms = qint64(double(m_clock.elapsed()) * m_options.clockFactor);
+    for (SlaveEngine &engine : m_engines)
+        engine.SetClock(ms);
 }
 
-void Simulator::Send(const QByteArray &frame)
+// A line fault treats the burst as one frame: noise behind it all, split in its middle.
+void Simulator::Send(const QList<QByteArray> &frames)
 {
+    QByteArray frame;
+    for (const QByteArray &one : frames) {
+        if (one.isEmpty())
+            continue;
+        m_log.Write("OUT", one);
+        frame += one;
+    }
     if (frame.isEmpty())
         return;
-    m_log.Write("OUT", frame);
     switch (m_options.lineFault) {
     case LineFault::Noise:
         m_line.Send(frame + Noise());

@@ -10,9 +10,13 @@
 #include <QObject>
 #include <QTimer>
 
-// Wires the sensor to its pty: requests in, replies out, the upload frame on its
-// own timer in mode 1, every frame to the log. The sensor's clock runs at the
-// chosen factor of real time.
+#include <vector>
+
+// Wires the sensors to their pty: requests in, replies out, the upload frames on
+// a timer in mode 1, every frame to the log. The sensors' clock runs at the
+// chosen factor of real time. Where several sensors answer one request their
+// replies leave back to back as one burst: on a real line they would overlap
+// and garble, and either way the master hears more than one reply.
 class Simulator : public QObject
 {
     Q_OBJECT
@@ -27,11 +31,11 @@ private:
     void OnReceived(const QByteArray &bytes);
     void OnUploadTick();
     void SyncClock();
-    void Send(const QByteArray &frame);
+    void Send(const QList<QByteArray> &frames);
     QByteArray Noise();
 
     SimOptions m_options;
-    SlaveEngine m_engine;
+    std::vector<SlaveEngine> m_engines;
     FrameAssembler m_assembler;
     PtyLine m_line;
     FrameLog m_log;

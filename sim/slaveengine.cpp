@@ -87,6 +87,11 @@ void SlaveEngine::SetSleeping(bool on)
     m_sleeping = on;
 }
 
+void SlaveEngine::SetLinePosition(int n)
+{
+    m_linePosition = n;
+}
+
 void SlaveEngine::SetFault(Fault fault)
 {
     m_fault = fault;
@@ -113,7 +118,10 @@ bool SlaveEngine::Awake() const
         return true;
     const qint64 wake = m_params[1];
     const qint64 period = wake + 10 * qint64(m_params[2]);
-    return period == 0 || (m_clockMs / 1000) % period < wake;
+    if (period == 0)
+        return true;
+    const qint64 seconds = m_clockMs / 1000 - m_linePosition * wake;
+    return (seconds % period + period) % period < wake;
 }
 
 bool SlaveEngine::IsForUs(const QByteArray &request) const
@@ -185,11 +193,11 @@ quint16 SlaveEngine::Register(int number) const
     case MoistureReg:
         return Moisture();
     case VoltageReg:
-        return quint16(3100 + Drift(8, 3600));
+        return quint16(3100 - 20 * m_linePosition + Drift(8, 3600));
     case RangeReg:
         return RangeCoefficient;
     case RawMoistureReg:
-        return quint16(867 + Drift(40, 21600));
+        return quint16(867 + 100 * m_linePosition + Drift(40, 21600));
     case RawTemperatureReg:
         return quint16(1000 + Drift(30, 7200));
     default:

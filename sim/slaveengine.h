@@ -29,6 +29,10 @@ public:
     void SetClock(qint64 ms);
     // Off: always awake. On: awake for the wake time, then asleep for ten times the sleep time.
     void SetSleeping(bool on);
+    // The n-th sensor on a shared line (from 0) differs from the first, as real ones do: raw
+    // moisture 100 higher (5.00 % shown) and 20 mV less per place, and its wake cycle n wake
+    // times behind, so that sensors on one line take turns awake.
+    void SetLinePosition(int n);
     void SetFault(Fault fault);
     // Only requests whose first register (bytes 2 and 3) is listed meet the fault;
     // an empty list: every request, and with BadCrc the upload frame too.
@@ -53,6 +57,7 @@ private:
     std::array<quint16, 11> m_params;
     qint64 m_clockMs = 0;
     bool m_sleeping = false;
+    int m_linePosition = 0;
     Fault m_fault = Fault::None;
     QList<int> m_faultRegisters;
 };

@@ -1,5 +1,7 @@
 #include "app/finderdialog.h"
 
+#include "app/busscanpanel.h"
+
 #include "app/frmmain.h"
 #include "serial/portresolver.h"
 #include "serial/serialcontrol.h"
@@ -27,6 +29,7 @@ FinderDialog::FinderDialog(FrmMain &window)
     , m_cancel(new QPushButton(QStringLiteral("取消"), this))
     , m_use(new QPushButton(QStringLiteral("使用"), this))
     , m_again(new QPushButton(QStringLiteral("重新查找"), this))
+    , m_scanPanel(new BusScanPanel(window, this))
 {
     setObjectName(QStringLiteral("FinderDialog"));
     setWindowTitle(QStringLiteral("查找传感器"));
@@ -45,6 +48,7 @@ FinderDialog::FinderDialog(FrmMain &window)
     layout->addWidget(m_status);
     layout->addWidget(m_progress);
     layout->addWidget(buttons);
+    layout->addWidget(m_scanPanel);
 
     setPolicy({TryTimeoutMs, TryRetries, 0});
     connect(&m_finder, &SensorFinder::trying, this, &FinderDialog::onTrying);
@@ -60,13 +64,16 @@ FinderDialog::FinderDialog(FrmMain &window)
         close();
     });
     connect(m_again, &QPushButton::clicked, this, &FinderDialog::startSearch);
-    // Closed while searching: the search ends and the port goes back.
+    connect(m_scanPanel, &BusScanPanel::scanning, this, &FinderDialog::onScanning);
+    // Closed while searching or scanning: it ends and the port goes back.
     connect(this, &QDialog::finished, this, &FinderDialog::cancelSearch);
+    connect(this, &QDialog::finished, m_scanPanel, &BusScanPanel::stopScan);
 }
 
 FinderDialog::~FinderDialog()
 {
     cancelSearch();
+    m_scanPanel->stopScan();
 }
 
 void FinderDialog::setPolicy(const TransactionPolicy &policy)
@@ -76,10 +83,11 @@ void FinderDialog::setPolicy(const TransactionPolicy &policy)
 
 void FinderDialog::startSearch()
 {
-    if (isSearching())
+    if (isSearching() || m_scanPanel->isScanning())
         return;
     m_result = {};
     takePort();
+    m_scanPanel->setStartAllowed(false);
     m_use->setEnabled(false);
     m_again->setEnabled(false);
     m_cancel->setText(QStringLiteral("取消"));
@@ -124,6 +132,7 @@ void FinderDialog::onFinished(const FinderResult &result)
 {
     m_result = result;
     giveBackPort();
+    m_scanPanel->setStartAllowed(true);
     m_progress->setValue(m_progress->maximum());
     m_cancel->setText(QStringLiteral("关闭"));
     m_again->setEnabled(true);
@@ -146,6 +155,18 @@ void FinderDialog::onFinished(const FinderResult &result)
     case FinderResult::Cancelled:
         m_status->setText(QStringLiteral("已取消查找。"));
         break;
+    }
+}
+
+// The search and the scan take turns on the line.
+void FinderDialog::onScanning(bool on)
+{
+    m_again->setEnabled(!on);
+    if (on) {
+        m_use->setEnabled(false);
+        takePort();
+    } else {
+        giveBackPort();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class BusScanPanel;
 class FrmMain;
 class QLabel;
 class QProgressBar;
@@ -13,7 +14,8 @@ class QPushButton;
 // the baud list (Combo2) on the window's port, with progress and a cancel
 // button, and offers to use the rate and address it finds. While it searches it
 // owns the port: the exchange hears nothing, polling pauses, the form waits;
-// afterwards the port is as it was, unless the find is put to use.
+// afterwards the port is as it was, unless the find is put to use. Its 扫描总线
+// part lists every sensor of a line with several, on the same terms.
 class FinderDialog : public QDialog
 {
     Q_OBJECT
@@ -31,10 +33,12 @@ public:
 
     bool isSearching() const { return m_finder.isRunning(); }
     QString statusText() const;
+    BusScanPanel &scanPanel() { return *m_scanPanel; }
 
 private:
     void onTrying(int baud, int index, int count);
     void onFinished(const FinderResult &result);
+    void onScanning(bool on);
     void takePort();
     void giveBackPort();
     QList<int> comboRates() const;
@@ -49,6 +53,7 @@ private:
     QPushButton *m_cancel;
     QPushButton *m_use;
     QPushButton *m_again;
+    BusScanPanel *m_scanPanel;
 
     bool m_portTaken = false;
 };

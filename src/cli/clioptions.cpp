@@ -1,5 +1,7 @@
 #include "cli/clioptions.h"
 
+#include "cli/scancommand.h"
+
 #include "sensor/deviceaddress.h"
 #include "sensor/numberrules.h"
 #include "sensor/parameters.h"
@@ -49,22 +51,26 @@ struct Option
 const QList<CliCommand> LineCommands = {CliCommand::Find, CliCommand::Read,    CliCommand::Set,
                                         CliCommand::Address, CliCommand::Profile, CliCommand::Apply};
 const QList<CliCommand> OneSensorCommands = {CliCommand::Read, CliCommand::Set, CliCommand::Profile, CliCommand::Apply};
+const QList<CliCommand> PortCommands = LineCommands + QList<CliCommand>{CliCommand::Scan};
+const QList<CliCommand> FormatCommands = QList<CliCommand>{CliCommand::Ports} + PortCommands;
 
 const Option Options[] = {
-    {"port", "COMn|DEVICE", LineCommands},
-    {"baud", "RATE", OneSensorCommands + QList<CliCommand>{CliCommand::Address}},
+    {"port", "COMn|DEVICE", PortCommands},
+    {"baud", "RATE", OneSensorCommands + QList<CliCommand>{CliCommand::Address, CliCommand::Scan}},
     {"address", "A", OneSensorCommands},
     {"count", "N", {CliCommand::Read}},
     {"interval", "MS", {CliCommand::Read}},
-    {"format", "text|csv|json", QList<CliCommand>{CliCommand::Ports} + LineCommands},
+    {"format", "text|csv|json", FormatCommands},
+    {"json", nullptr, FormatCommands},
     {"mode", "0|1", {CliCommand::Set}},
     {"wake", "S", {CliCommand::Set}},
     {"sleep", "S", {CliCommand::Set}},
     {"item", "N=VALUE", {CliCommand::Set}},
     {"output", "FILE", {CliCommand::Profile}},
-    {"to", "A", {CliCommand::Address}},
-    {"from", "A", {CliCommand::Address}},
-    {"timeout", "MS", LineCommands},
+    {"to", "A", {CliCommand::Address, CliCommand::Scan}},
+    {"from", "A", {CliCommand::Address, CliCommand::Scan}},
+    {"for", "DURATION", {CliCommand::Scan}},
+    {"timeout", "MS", PortCommands},
     {"retries", "N", LineCommands},
     {"wait-awake", "SECONDS", LineCommands},
 };
@@ -74,9 +80,10 @@ const std::map<QString, CliCommand> Commands = {
     {QStringLiteral("read"), CliCommand::Read},    {QStringLiteral("set"), CliCommand::Set},
     {QStringLiteral("address"), CliCommand::Address}, {QStringLiteral("help"), CliCommand::Help},
     {QStringLiteral("profile"), CliCommand::Profile}, {QStringLiteral("apply"), CliCommand::Apply},
+    {QStringLiteral("scan"), CliCommand::Scan},
 };
 
-const QString CommandList = QStringLiteral("ports, find, read, set, address, profile or apply");
+const QString CommandList = QStringLiteral("ports, find, read, set, address, profile, apply or scan");
 
 std::optional<int> WholeNumber(const QString &text, int low, int high)
 {
@@ -177,6 +184,11 @@ bool Reader::commonOptions()
         if (found == formats.end())
             return refuse(QStringLiteral("--format %1: must be text, csv or json").arg(value("format")));
         m_options.format = found->second;
+    }
+    if (given("json")) {
+        if (given("format") && m_options.format != OutputFormat::Json)
+            return refuse(QStringLiteral("--json and --format %1: give one of them").arg(value("format")));
+        m_options.format = OutputFormat::Json;
     }
     if (given("wait-awake")) {
         const std::optional<double> seconds = ReadNumber(value("wait-awake"));
@@ -345,6 +357,11 @@ ParsedArguments ParseCliArguments(const QStringList &arguments)
         ok = reader.addressOptions();
     if (ok && options.command == CliCommand::Profile)
         ok = reader.profileOptions();
+    if (ok && options.command == CliCommand::Scan) {
+        const std::optional<QString> refusal = ScanRefusal(parser, &options.scan);
+        ok = !refusal;
+        reader.error = refusal.value_or(QString());
+    }
     if (!ok) {
         parsed.error = reader.error;
         return parsed;
@@ -370,12 +387,16 @@ Commands:
                          file, which the window opens too
   apply FILE             store a profile's mode, wake, sleep and items 1 to 8,
                          then read back and compare
+  scan                   read the live block at every address from --from to
+                         --to at each --baud rate: one record per address that
+                         answers, conflicts (garbled or doubled replies) marked
 
 Options:
   --port COMn|DEVICE     COM1 to COM25, resolved as the window does, or a device
                          path (default COM1)
   --baud RATE            line rate of the commands that talk to one sensor:
-                         2400, 4800, 9600 or 19200 (default 9600)
+                         2400, 4800, 9600 or 19200 (default 9600); scan: may be
+                         repeated (default all four)
   --address A            device address of read, set, profile, apply, 1 to 250
                          (default
                          250, which any sensor answers: use it only with one
@@ -393,10 +414,17 @@ Options:
   --output FILE          profile: the file to write (replaced if it exists)
   --to A, --from A       address: new address 1 to 247; present one (default 250,
                          whichever sensor is on the line)
-  --timeout MS           time-out of each try (default 500)
+                         scan: the addresses scanned, 1 to 247 (default 1 to 247)
+  --for DURATION         scan: repeat the scan this long (90s, 5m, 1h) and merge
+                         what answers, sleeping sensors included; the first
+                         pass is always whole (default: one pass)
+  --timeout MS           time-out of each try (default 500); scan: of each
+                         address (default the line time of request and reply
+                         plus 50 ms: 77 ms at 9600 baud, 64 ms at 19200)
   --retries N            further tries after a silent or bad reply (default 2)
   --wait-awake SECONDS   keep trying this long for a sleeping sensor to answer
   --format text|csv|json output format (default text)
+  --json                 the same as --format json
   -h, --help             this text
   --version              the version
 
@@ -415,6 +443,8 @@ Output, one record per line on standard output:
   set:     the items stored and read back, by name: mode wake sleep item1..item8
   profile, apply: all eleven of them, as the sensor holds them
   address: address previous
+  scan:    address baud status moisture voltage mode wake sleep
+           (status sensor, conflict or exception; a conflict's values empty)
 Errors go to standard error as "kx4816n-cli: reason".
 
 Profile files (UTF-8 JSON; see man kx4816n-cli): "sensor" holds mode, wake,
@@ -423,8 +453,9 @@ port, baud, parity, data, stop. apply stores only "sensor", over --port at
 --baud; a file that is not whole and valid sends nothing.
 
 Exit status:
-  0 done; 1 bad arguments or profile file; 2 port error; 3 no answer; 4 bad
-  or exception reply; 5 a check failed (read-back differs, no answer at the
-  new address, a value the sensor holds that no profile may hold)
+  0 done; 1 bad arguments or profile file; 2 port error; 3 no answer (scan: no
+  address answered); 4 bad or exception reply; 5 a check failed (read-back
+  differs, no answer at the new address, a value the sensor holds that no
+  profile may hold)
 )");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/transaction.h"
+#include "sensor/busscan.h"
 #include "sensor/registermap.h"
 #include "record/profile.h"
 
@@ -21,7 +22,7 @@ enum CliExit {
     ExitCheckFailed = 5,
 };
 
-enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply };
+enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply, Scan };
 enum class OutputFormat { Text, Csv, Json };
 
 // COMn, resolved as the window resolves it, or a device path.
@@ -54,6 +55,7 @@ struct CliOptions
     quint8 from = UniversalAddress;
     quint8 to = 0;
     TransactionPolicy policy;
+    ScanPlan scan;
 };
 
 struct ParsedArguments

@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 
+#include "cli/scancommand.h"
 #include "record/profile.h"
 #include "sensor/livereadings.h"
 #include "sensor/parameters.h"
@@ -150,6 +151,8 @@ int CliSession::run()
         return profile();
     case CliCommand::Apply:
         return apply();
+    case CliCommand::Scan:
+        return scan();
     default:
         return ExitUsage;
     }
@@ -309,6 +312,12 @@ int CliSession::apply()
     for (int row = 0; row < ProfileRows; ++row)
         m_options.stores << StoreItem{row, *RowStoreValue(row, read.profile->rows.at(std::size_t(row))).value};
     return set();
+}
+
+int CliSession::scan()
+{
+    const ScanCommandResult result = RunScanCommand(m_options.scan, m_options.port.shown(), m_port, m_engine, m_writer);
+    return result.code == ExitDone ? ExitDone : fail(result.code, result.reason);
 }
 
 int CliSession::openPort()

@@ -25,6 +25,7 @@ private:
     int address();
     int profile();
     int apply();
+    int scan();
 
     int openPort();
     // Done gives nullopt; anything else its exit code, with the reason written.

@@ -59,6 +59,8 @@ private slots:
     void applySendsNothingOfABadFile();
     void portFolderWithoutRuntimeDirectory_data();
     void portFolderWithoutRuntimeDirectory();
+    void scans_data();
+    void scans();
 
     void pymodbusRead();
     void pymodbusFindAndSet();
@@ -306,6 +308,13 @@ void TestCli::failures_data()
                                       << "mode -1: negative";
     QTest::newRow("negative item: 1") << QStringList{} << QStringList{"set", "--item", "1=-1"} << 1
                                       << "item1 -1: negative";
+    QTest::newRow("scan, nothing answers: 3")
+        << QStringList{"--addresses", "3"} << QStringList{"scan", "--baud", "9600", "--from", "4", "--to", "6"} << 3
+        << "no sensor answers on COM1 at 9600 baud, addresses 4 to 6";
+    QTest::newRow("scan, no device: 2") << none << QStringList{"scan", "--port", "COM7"} << 2
+                                        << "COM7: the port does not open at 2400 baud";
+    QTest::newRow("scan, bad duration: 1") << none << QStringList{"scan", "--for", "5 min"} << 1
+                                           << "--for 5 min: must be a time";
     QTest::newRow("universal address as new: 1") << QStringList{} << QStringList{"address", "--from", "1", "--to", "250"}
                                                  << 1 << "--to 250: the new address must be 1 to 247";
 }
@@ -481,6 +490,43 @@ void TestCli::portFolderWithoutRuntimeDirectory()
     StopProcess(sim, Patience);
     QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardError()), QString());
     QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+void TestCli::scans_data()
+{
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("out");
+    const QStringList quick{"--timeout", "200"};
+    QTest::newRow("three sensors") << QStringList{"--addresses", "3,5,9"}
+                                   << QStringList{"scan", "--baud", "9600", "--from", "1", "--to", "10"} + quick
+                                   << "address=3 baud=9600 status=sensor moisture=33.35 voltage=3.10 mode=0 wake=10 sleep=360\n"
+                                      "address=5 baud=9600 status=sensor moisture=38.35 voltage=3.08 mode=0 wake=10 sleep=360\n"
+                                      "address=9 baud=9600 status=sensor moisture=43.35 voltage=3.06 mode=0 wake=10 sleep=360\n";
+    QTest::newRow("a conflict, json")
+        << QStringList{"--addresses", "3,5,5"} << QStringList{"scan", "--baud", "9600", "--to", "6", "--json"} + quick
+        << "{\"address\":3,\"baud\":9600,\"status\":\"sensor\",\"moisture\":33.35,\"voltage\":3.10,\"mode\":0,"
+           "\"wake\":10,\"sleep\":360}\n"
+           "{\"address\":5,\"baud\":9600,\"status\":\"conflict\",\"moisture\":\"\",\"voltage\":\"\",\"mode\":\"\","
+           "\"wake\":\"\",\"sleep\":\"\"}\n";
+    QTest::newRow("at their own rate, csv")
+        << QStringList{"--addresses", "3,9", "--own-baud", "19200"}
+        << QStringList{"scan", "--baud", "9600", "--baud", "19200", "--from", "2", "--to", "9", "--format", "csv"} + quick
+        << QStringLiteral("\uFEFF") + "address,baud,status,moisture,voltage,mode,wake,sleep\r\n"
+                                   "3,19200,sensor,33.35,3.10,0,10,360\r\n"
+                                   "9,19200,sensor,38.35,3.08,0,10,360\r\n";
+}
+
+void TestCli::scans()
+{
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, out);
+    startSimulator(simulator);
+    const Run run = cli(arguments);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.out, out);
 }
 
 void TestCli::pymodbusRead()

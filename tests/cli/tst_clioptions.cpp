@@ -21,6 +21,8 @@ private slots:
     void lineOptions();
     void profileFiles_data();
     void profileFiles();
+    void scanPlans_data();
+    void scanPlans();
     void records();
     void csvHeaderOnce();
 };
@@ -31,7 +33,7 @@ void TestCliOptions::refused_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("nothing") << QStringList{} << "no command given";
-    QTest::newRow("unknown command") << QStringList{"scan"} << "unknown command scan";
+    QTest::newRow("unknown command") << QStringList{"sweep"} << "unknown command sweep";
     QTest::newRow("two commands") << QStringList{"read", "find"} << "unexpected argument find";
     QTest::newRow("unknown option") << QStringList{"read", "--speed", "9600"} << "Unknown option 'speed'";
     QTest::newRow("option without value") << QStringList{"read", "--count"} << "Missing value after '--count'";
@@ -78,6 +80,18 @@ void TestCliOptions::refused_data()
     QTest::newRow("profile given a file") << QStringList{"profile", "a", "--output", "b"} << "unexpected argument a";
     QTest::newRow("--output for set") << QStringList{"set", "--wake", "1", "--output", "a"}
                                       << "--output does not apply to set";
+    QTest::newRow("scan at 115200") << QStringList{"scan", "--baud", "9600", "--baud", "115200"}
+                                    << "--baud 115200: the sensor runs at";
+    QTest::newRow("scan from 0") << QStringList{"scan", "--from", "0"} << "--from 0: scan addresses are 1 to 247";
+    QTest::newRow("scan to 250") << QStringList{"scan", "--to", "250"} << "--to 250: scan addresses are 1 to 247";
+    QTest::newRow("scan range empty") << QStringList{"scan", "--from", "9", "--to", "3"}
+                                      << "--from 9 --to 3: the range is empty";
+    QTest::newRow("scan for 5x") << QStringList{"scan", "--for", "5x"} << "--for 5x: must be a time such as 90s";
+    QTest::newRow("scan for 0s") << QStringList{"scan", "--for", "0s"} << "--for 0s: must be a time";
+    QTest::newRow("scan for 25h") << QStringList{"scan", "--for", "25h"} << "--for 25h: must be a time";
+    QTest::newRow("retries for scan") << QStringList{"scan", "--retries", "1"} << "--retries does not apply to scan";
+    QTest::newRow("json against csv") << QStringList{"scan", "--json", "--format", "csv"}
+                                      << "--json and --format csv: give one of them";
 }
 
 void TestCliOptions::refused()
@@ -191,6 +205,47 @@ void TestCliOptions::profileFiles()
     QVERIFY2(parsed.options, qPrintable(parsed.error));
     QCOMPARE(parsed.options->command, command);
     QCOMPARE(parsed.options->file, file);
+}
+
+void TestCliOptions::scanPlans_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<int>>("rates");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<qint64>("forMs");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("defaults") << QStringList{"scan"} << QList<int>{2400, 4800, 9600, 19200} << 1 << 247 << qint64(0) << 0;
+    QTest::newRow("two rates, once each") << QStringList{"scan", "--baud", "19200", "--baud", "9600", "--baud", "19200"}
+                                          << QList<int>{19200, 9600} << 1 << 247 << qint64(0) << 0;
+    QTest::newRow("a range for 90s") << QStringList{"scan", "--from", "3", "--to", "12", "--for", "90s"}
+                                     << QList<int>{2400, 4800, 9600, 19200} << 3 << 12 << qint64(90000) << 0;
+    QTest::newRow("5m, a time-out") << QStringList{"scan", "--for", "5m", "--timeout", "120"}
+                                    << QList<int>{2400, 4800, 9600, 19200} << 1 << 247 << qint64(300000) << 120;
+    QTest::newRow("1.5h, bare seconds") << QStringList{"scan", "--for", "1.5h", "--baud", "4800"} << QList<int>{4800}
+                                        << 1 << 247 << qint64(5400000) << 0;
+    QTest::newRow("bare seconds") << QStringList{"scan", "--for", "40", "--from", "247"}
+                                  << QList<int>{2400, 4800, 9600, 19200} << 247 << 247 << qint64(40000) << 0;
+}
+
+void TestCliOptions::scanPlans()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<int>, rates);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(qint64, forMs);
+    QFETCH(int, timeoutMs);
+    const ParsedArguments parsed = ParseCliArguments(arguments);
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    const ScanPlan &plan = parsed.options->scan;
+    QCOMPARE(parsed.options->command, CliCommand::Scan);
+    QCOMPARE(plan.rates, rates);
+    QCOMPARE(plan.from, from);
+    QCOMPARE(plan.to, to);
+    QCOMPARE(plan.forMs, forMs);
+    QCOMPARE(plan.timeoutMs, timeoutMs);
+    QCOMPARE(ParseCliArguments({"scan", "--json"}).options->format, OutputFormat::Json);
 }
 
 void TestCliOptions::records()

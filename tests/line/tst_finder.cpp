@@ -1,3 +1,4 @@
+#include "app/busscanpanel.h"
 #include "app/finderdialog.h"
 #include "app/frmmain.h"
 #include "app/mainmenu.h"
@@ -13,6 +14,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,7 +23,7 @@
 
 // The window's sensor finder on its real serial backend against kx4816n-sim on
 // a pseudo-terminal linked as COM1: a sensor at a rate the window is not at,
-// and a line where no sensor answers.
+// a line where no sensor answers, and a bus scan of several sensors.
 namespace {
 
 constexpr int Patience = 10000;
@@ -36,6 +39,7 @@ private slots:
     void cleanup();
     void findsASensorAt2400AndPutsItToUse();
     void noSensorNamesTheLikelyCauses();
+    void scanListsTheSensorsAndPutsOneToUse();
 
 private:
     void start(const QStringList &simulator);
@@ -172,6 +176,75 @@ void TestFinder::noSensorNamesTheLikelyCauses()
     QVERIFY(m_window->client()->isEnabled());
     QVERIFY(m_window->liveReadings().Timer2().isEnabled());
     QCOMPARE(m_window->text(Box::txtStationID), QStringLiteral("1"));
+}
+
+// Every text of the form's boxes and lists, by name.
+static QMap<QString, QString> FormTexts(QWidget *client)
+{
+    QMap<QString, QString> texts;
+    for (const QLineEdit *edit : client->findChildren<QLineEdit *>())
+        if (!edit->objectName().isEmpty())
+            texts[edit->objectName()] = edit->text();
+    for (const QComboBox *combo : client->findChildren<QComboBox *>())
+        texts[combo->objectName()] = combo->currentText();
+    return texts;
+}
+
+void TestFinder::scanListsTheSensorsAndPutsOneToUse()
+{
+    start({QStringLiteral("--addresses"), QStringLiteral("4,6,6"), QStringLiteral("--own-baud"),
+           QStringLiteral("19200")});
+    FinderDialog &dialog = m_window->showFinder();
+    BusScanPanel &panel = dialog.scanPanel();
+    QVERIFY(!button("cmdScanBus")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSearching(), Patience);
+    QVERIFY(button("cmdScanBus")->isEnabled());
+
+    dialog.findChild<QComboBox *>(QStringLiteral("cboScanBaud"))->setCurrentText(QStringLiteral("19200"));
+    dialog.findChild<QSpinBox *>(QStringLiteral("spnScanTo"))->setValue(8);
+    panel.setTimeoutMs(200);
+    const QMap<QString, QString> before = FormTexts(m_window->client());
+    button("cmdScanBus")->click();
+    QVERIFY(panel.isScanning());
+    QVERIFY(!m_window->client()->isEnabled());
+    QVERIFY(button("cmdScanStop")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.isScanning(), Patience);
+    QCOMPARE(panel.statusText(), QStringLiteral("扫描完成：找到 1 个传感器，1 个地址冲突。"));
+    QVERIFY(m_window->client()->isEnabled());
+    QCOMPARE(m_window->port().Settings(), QStringLiteral("9600,N,8,1"));
+
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tblScan"));
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(row, column)->text();
+        rows << cells.join(QLatin1Char(' '));
+    }
+    QCOMPARE(rows, QStringList({QStringLiteral("4 19200 33.35 3.10 0 10 360 传感器"),
+                                QStringLiteral("6 19200      地址冲突")}));
+
+    // A conflict is no sensor to use.
+    table->selectRow(1);
+    QVERIFY(!button("cmdScanUse")->isEnabled());
+    panel.useRow(1);
+    QCOMPARE(FormTexts(m_window->client()), before);
+
+    table->selectRow(0);
+    QVERIFY(button("cmdScanUse")->isEnabled());
+    button("cmdScanUse")->click();
+    QMap<QString, QString> expected = before;
+    expected[QStringLiteral("txtStationID")] = QStringLiteral("4");
+    expected[QStringLiteral("Combo2")] = QStringLiteral("19200");
+    QCOMPARE(FormTexts(m_window->client()), expected);
+    QCOMPARE(m_window->port().Settings(), QStringLiteral("19200,N,8,1"));
+    QVERIFY(m_window->port().PortOpen());
+
+    // The window reads the chosen sensor at its rate and address.
+    m_window->setValue(1, QString());
+    button("comDoOnce")->click();
+    QCOMPARE(m_window->text(Box::txtCommand), QStringLiteral("04 03 00 00 00 06 C5 9D "));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->value(1), QStringLiteral("3.10"), Patience);
 }
 
 QTEST_MAIN(TestFinder)

@@ -1,5 +1,7 @@
 #include "rtu.h"
 
+#include "modbus/requestframe.h"
+
 #include <QtTest>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +28,8 @@ private slots:
     void pacesAtTheGivenBaudRate();
     void lineFaults_data();
     void lineFaults();
+    void sharedLine_data();
+    void sharedLine();
     void existingLink_data();
     void existingLink();
 
@@ -214,6 +218,37 @@ void TestSimProcess::lineFaults()
     QVERIFY(HasValidCrc(reply.left(17)));
     QVERIFY2(clock.elapsed() >= minimumMs, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(reads >= minimumReads, qPrintable(QString::number(reads)));
+}
+
+void TestSimProcess::sharedLine_data()
+{
+    QTest::addColumn<QString>("addresses");
+    QTest::addColumn<int>("to");
+    // The replies, in the order they come: each sensor's address and its moisture register.
+    QTest::addColumn<QList<int>>("replyAddresses");
+    QTest::addColumn<QList<int>>("moistures");
+    QTest::newRow("one of three") << "3,5,9" << 5 << QList<int>{5} << QList<int>{3835};
+    QTest::newRow("250, all three") << "3,5,9" << 250 << QList<int>{3, 5, 9} << QList<int>{3335, 3835, 4335};
+    QTest::newRow("two at one address") << "3,5,5" << 5 << QList<int>{5, 5} << QList<int>{3835, 4335};
+}
+
+// Several sensors on one pty: whoever a request is for answers, back to back.
+void TestSimProcess::sharedLine()
+{
+    QFETCH(QString, addresses);
+    QFETCH(int, to);
+    QFETCH(QList<int>, replyAddresses);
+    QFETCH(QList<int>, moistures);
+    QVERIFY(OpenPort(Start({QStringLiteral("--no-link"), QStringLiteral("--addresses"), addresses})));
+    const int length = 17 * int(replyAddresses.size());
+    const QByteArray replies = Exchange(BuildRequestFrame({quint8(to), 3, 0, 0, 0, 6}).toByteArray(), length);
+    QCOMPARE(replies.size(), length);
+    for (int i = 0; i < replyAddresses.size(); ++i) {
+        const QByteArray reply = replies.mid(17 * i, 17);
+        QVERIFY(HasValidCrc(reply));
+        QCOMPARE(int(quint8(reply.at(0))), replyAddresses.at(i));
+        QCOMPARE(quint8(reply.at(3)) << 8 | quint8(reply.at(4)), moistures.at(i));
+    }
 }
 
 void TestSimProcess::existingLink_data()

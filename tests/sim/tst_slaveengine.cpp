@@ -29,6 +29,8 @@ private slots:
     void wakeCycle_data();
     void wakeCycle();
     void liveValuesVarySlowly();
+    void valuesByLinePosition_data();
+    void valuesByLinePosition();
     void faults_data();
     void faults();
     void faultAtChosenRegisters_data();
@@ -219,21 +221,31 @@ void TestSlaveEngine::uploadFrame()
 
 void TestSlaveEngine::wakeCycle_data()
 {
+    QTest::addColumn<int>("position");
     QTest::addColumn<qint64>("clockMs");
     QTest::addColumn<bool>("answers");
     // Wake 10 s, sleep 360 x 10 s: one cycle is 3610 s.
-    QTest::newRow("start") << qint64(0) << true;
-    QTest::newRow("end of wake") << qint64(9999) << true;
-    QTest::newRow("fallen asleep") << qint64(10000) << false;
-    QTest::newRow("end of sleep") << qint64(3609999) << false;
-    QTest::newRow("next wake") << qint64(3610000) << true;
+    QTest::newRow("start") << 0 << qint64(0) << true;
+    QTest::newRow("end of wake") << 0 << qint64(9999) << true;
+    QTest::newRow("fallen asleep") << 0 << qint64(10000) << false;
+    QTest::newRow("end of sleep") << 0 << qint64(3609999) << false;
+    QTest::newRow("next wake") << 0 << qint64(3610000) << true;
+    // The second sensor of a line wakes as the first falls asleep, the third after it.
+    QTest::newRow("second, at start") << 1 << qint64(0) << false;
+    QTest::newRow("second, first asleep") << 1 << qint64(10000) << true;
+    QTest::newRow("second, end of wake") << 1 << qint64(19999) << true;
+    QTest::newRow("second, fallen asleep") << 1 << qint64(20000) << false;
+    QTest::newRow("third, before its turn") << 2 << qint64(19999) << false;
+    QTest::newRow("third, its turn") << 2 << qint64(20000) << true;
 }
 
 void TestSlaveEngine::wakeCycle()
 {
+    QFETCH(int, position);
     QFETCH(qint64, clockMs);
     QFETCH(bool, answers);
     SlaveEngine engine;
+    engine.SetLinePosition(position);
     engine.SetSleeping(true);
     engine.SetClock(clockMs);
     QCOMPARE(engine.Awake(), answers);
@@ -260,6 +272,27 @@ void TestSlaveEngine::liveValuesVarySlowly()
         lastVoltage = voltage;
     }
     QVERIFY(moistures.size() > 10);
+}
+
+void TestSlaveEngine::valuesByLinePosition_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("moisture");
+    QTest::addColumn<int>("voltage");
+    QTest::newRow("first") << 0 << 3335 << 3100;
+    QTest::newRow("second") << 1 << 3835 << 3080;
+    QTest::newRow("third") << 2 << 4335 << 3060;
+}
+
+void TestSlaveEngine::valuesByLinePosition()
+{
+    QFETCH(int, position);
+    QFETCH(int, moisture);
+    QFETCH(int, voltage);
+    SlaveEngine engine;
+    engine.SetLinePosition(position);
+    QCOMPARE(ReadOne(engine, 0), quint16(moisture));
+    QCOMPARE(ReadOne(engine, 1), quint16(voltage));
 }
 
 void TestSlaveEngine::faults_data()
