@@ -66,6 +66,7 @@ private:
     QString values(int from, int to) const;
     QList<Frame> logged() const;
     Frame lastLogged(const QString &direction) const;
+    int loggedCount(const QString &direction, const QString &hex) const;
     static QString Hex(const QByteArray &bytes);
 
     QTemporaryDir m_runtime;
@@ -175,6 +176,14 @@ Frame TestLine::lastLogged(const QString &direction) const
     return {};
 }
 
+int TestLine::loggedCount(const QString &direction, const QString &hex) const
+{
+    int count = 0;
+    for (const Frame &frame : logged())
+        count += frame.direction == direction && Hex(frame.bytes) == hex;
+    return count;
+}
+
 QString TestLine::Hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
@@ -207,10 +216,11 @@ void TestLine::cyclicReading()
     click(QStringLiteral("cmdStopOnce"));
     QVERIFY(m_window->counter(Counter::lblCounter).toInt() >= 4);
 
-    int reads = 0;
-    for (const Frame &frame : logged())
-        reads += frame.direction == QLatin1String("IN") && Hex(frame.bytes) == QLatin1String("01 03 00 00 00 06 C5 C8");
-    QCOMPARE(reads, m_window->counter(Counter::lblCounter).toInt() - 1);
+    // The last read may be sent but not yet heard when polling stops: the log catches up.
+    const int sent = m_window->counter(Counter::lblCounter).toInt() - 1;
+    QTRY_COMPARE_WITH_TIMEOUT(loggedCount(QStringLiteral("IN"), QStringLiteral("01 03 00 00 00 06 C5 C8")), sent,
+                              Patience);
+    QCOMPARE(m_window->counter(Counter::lblCounter).toInt() - 1, sent);
     QCOMPARE(m_window->value(5), QStringLiteral("360"));
     QVERIFY(m_messages.isEmpty());
 }
