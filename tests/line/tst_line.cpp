@@ -204,7 +204,7 @@ void TestLine::singleRead()
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
     QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("1"));
     QCOMPARE(m_window->counter(Counter::lblErrCounter), QStringLiteral("1"));
-    QTRY_COMPARE(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2, Patience);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -237,15 +237,19 @@ void TestLine::activeUploadFrames()
     auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
     QTRY_VERIFY_WITH_TIMEOUT(record->blockCount() > 3, Patience);
     QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("0"));
-    QVERIFY(m_window->counter(Counter::lblErrCounter).toInt() >= 3);
+    // A reader that fell behind takes two frames with one event and shows them as one block;
+    // the uploads go on, each alone again once the reader has caught up.
+    const auto shown = [this] { return QByteArray::fromHex(m_window->text(Box::txtState).toLatin1()); };
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->counter(Counter::lblErrCounter).toInt() >= 3, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(shown().size(), 11, Patience);
 
-    const QByteArray frame = QByteArray::fromHex(m_window->text(Box::txtState).toLatin1());
-    QCOMPARE(frame.size(), 11);
+    const QByteArray frame = shown();
     QCOMPARE(Hex(frame.left(3)), QStringLiteral("01 03 06"));
     QCOMPARE(m_window->value(2), QStringLiteral("1.00"));
     // The record draws at display pace: the line of the values now shown comes with the next batch.
-    QTRY_VERIFY(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
-                                               + m_window->value(1) + QStringLiteral(" 1.00\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
+                                                            + m_window->value(1) + QStringLiteral(" 1.00\n")),
+                             Patience);
 
     type(QStringLiteral("txtValue_3"), QStringLiteral("0"));
     click(QStringLiteral("cmdSet_0"));
@@ -414,8 +418,9 @@ void TestLine::repliesBrokenOnTheLineStillDecode()
     QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
     // The record draws its lines at the display's pace, after the frame's event.
-    QTRY_VERIFY(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
-        QStringLiteral(" 1.00\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
+                                 QStringLiteral(" 1.00\n")),
+                             Patience);
 }
 
 // The sensor uploads back to back at the pace of the line; each start of the
