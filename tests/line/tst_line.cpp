@@ -461,22 +461,25 @@ void TestLine::logAndChartTheSimulatorsFrames()
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                                               : QStringList();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 2, Patience);
-    QVERIFY2(lines().at(1).contains(QStringLiteral(",,,,0,校验错误,")), qPrintable(lines().at(1)));
+    const QString badReply = QStringLiteral(",,,,0,校验错误,");
+    QTRY_VERIFY_WITH_TIMEOUT(lines().filter(badReply).size() == 1, Patience);
     TrendWindow &trend = m_window->readingsKeeper().trendWindow();
-    QCOMPARE(trend.pointCount(), 0);
+    // In mode 1 the sensor uploads all along: uploads heard around the reply are points; the reply is none.
+    QCOMPARE(trend.pointCount(), lines().size() - 2);
 
     // Frames sent unasked are good: each a line with its values, and a point.
     click(QStringLiteral("Command2"));
     QTRY_VERIFY_WITH_TIMEOUT(trend.pointCount() >= 3, Patience);
     m_window->mainMenu().stopLogging()->trigger();
-    const QStringList logged = lines();
-    QCOMPARE(logged.size() - 2, trend.pointCount());
+    QStringList logged = lines();
+    QCOMPARE(logged.filter(badReply).size(), 1);
+    logged.removeIf([&](const QString &line) { return line.contains(badReply); });
+    QCOMPARE(logged.size() - 1, trend.pointCount());
     QStringList sent;
     for (const Frame &frame : this->logged())
         if (frame.direction == QLatin1String("OUT") && frame.bytes.size() == 11)
             sent << Hex(frame.bytes);
-    for (const QString &line : logged.mid(2)) {
+    for (const QString &line : logged.mid(1)) {
         const QStringList fields = line.split(QLatin1Char(','));
         QCOMPARE(fields.size(), 7);
         QCOMPARE(fields.at(4), QStringLiteral("1"));
