@@ -253,7 +253,8 @@ void TestCli::findsTheSensorAtItsOwnRate()
 {
     startSimulator({QStringLiteral("--own-baud"), QStringLiteral("4800"), QStringLiteral("--address"),
                     QStringLiteral("33")});
-    Run run = cli({"find", "--timeout", "50"});
+    // One try a rate: the silent one costs its time-out once, and the sensor has the default time to answer.
+    Run run = cli({"find", "--retries", "0"});
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, QStringLiteral("baud=4800 address=33\n"));
     // At 2400 it heard noise and kept silent; at 4800 it answered.
@@ -293,7 +294,8 @@ void TestCli::failures_data()
     QTest::newRow("silent at every rate: 3")
         << QStringList{"--fault", "no-answer"} << QStringList{"find"} + quick << 3
         << "no sensor answers on COM1 at 2400, 4800, 9600 or 19200 baud (2400: no answer";
-    QTest::newRow("bad CRC: 4") << QStringList{"--fault", "bad-crc"} << QStringList{"read"} + quick << 4
+    // A bad reply is heard out to the try's end, so the sensor has the default time to send it.
+    QTest::newRow("bad CRC: 4") << QStringList{"--fault", "bad-crc"} << QStringList{"read", "--retries", "0"} << 4
                                 << "read at address 250: a reply whose CRC does not hold: 01 03 0C";
     QTest::newRow("exception: 4") << QStringList{"--fault", "exception"} << QStringList{"set", "--mode", "1"} << 4
                                   << "store of mode: exception reply, code 4";

@@ -168,7 +168,8 @@ void TestFinder::noSensorNamesTheLikelyCauses()
                             "· RS-485 的 A、B 两线接反；\n"
                             "· 端口不对：COM1 是 %1。")
                  .arg(m_device));
-    QCOMPARE(simLog().count(QStringLiteral("IN  FA 03 00 00 00 01 91 81")), 4);
+    // Each rate's try ends at its time-out, heard or not yet: the log catches up.
+    QTRY_COMPARE_WITH_TIMEOUT(simLog().count(QStringLiteral("IN  FA 03 00 00 00 01 91 81")), 4, Patience);
     QVERIFY(!button("cmdFinderUse")->isEnabled());
     QCOMPARE(button("cmdFinderCancel")->text(), QStringLiteral("关闭"));
     QCOMPARE(m_window->port().Settings(), QStringLiteral("9600,N,8,1"));

@@ -67,6 +67,7 @@ private:
     QString values(int from, int to) const;
     QList<Frame> logged() const;
     Frame lastLogged(const QString &direction) const;
+    int loggedCount(const QString &direction, const QString &hex) const;
     static QString Hex(const QByteArray &bytes);
 
     QTemporaryDir m_runtime;
@@ -176,6 +177,14 @@ Frame TestLine::lastLogged(const QString &direction) const
     return {};
 }
 
+int TestLine::loggedCount(const QString &direction, const QString &hex) const
+{
+    int count = 0;
+    for (const Frame &frame : logged())
+        count += frame.direction == direction && Hex(frame.bytes) == hex;
+    return count;
+}
+
 QString TestLine::Hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
@@ -196,7 +205,7 @@ void TestLine::singleRead()
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
     QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("1"));
     QCOMPARE(m_window->counter(Counter::lblErrCounter), QStringLiteral("1"));
-    QTRY_COMPARE(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2, Patience);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -208,10 +217,11 @@ void TestLine::cyclicReading()
     click(QStringLiteral("cmdStopOnce"));
     QVERIFY(m_window->counter(Counter::lblCounter).toInt() >= 4);
 
-    int reads = 0;
-    for (const Frame &frame : logged())
-        reads += frame.direction == QLatin1String("IN") && Hex(frame.bytes) == QLatin1String("01 03 00 00 00 06 C5 C8");
-    QCOMPARE(reads, m_window->counter(Counter::lblCounter).toInt() - 1);
+    // The last read may be sent but not yet heard when polling stops: the log catches up.
+    const int sent = m_window->counter(Counter::lblCounter).toInt() - 1;
+    QTRY_COMPARE_WITH_TIMEOUT(loggedCount(QStringLiteral("IN"), QStringLiteral("01 03 00 00 00 06 C5 C8")), sent,
+                              Patience);
+    QCOMPARE(m_window->counter(Counter::lblCounter).toInt() - 1, sent);
     QCOMPARE(m_window->value(5), QStringLiteral("360"));
     QVERIFY(m_messages.isEmpty());
 }
@@ -228,15 +238,19 @@ void TestLine::activeUploadFrames()
     auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
     QTRY_VERIFY_WITH_TIMEOUT(record->blockCount() > 3, Patience);
     QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("0"));
-    QVERIFY(m_window->counter(Counter::lblErrCounter).toInt() >= 3);
+    // A reader that fell behind takes two frames with one event and shows them as one block;
+    // the uploads go on, each alone again once the reader has caught up.
+    const auto shown = [this] { return QByteArray::fromHex(m_window->text(Box::txtState).toLatin1()); };
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->counter(Counter::lblErrCounter).toInt() >= 3, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(shown().size(), 11, Patience);
 
-    const QByteArray frame = QByteArray::fromHex(m_window->text(Box::txtState).toLatin1());
-    QCOMPARE(frame.size(), 11);
+    const QByteArray frame = shown();
     QCOMPARE(Hex(frame.left(3)), QStringLiteral("01 03 06"));
     QCOMPARE(m_window->value(2), QStringLiteral("1.00"));
     // The record draws at display pace: the line of the values now shown comes with the next batch.
-    QTRY_VERIFY(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
-                                               + m_window->value(1) + QStringLiteral(" 1.00\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
+                                                            + m_window->value(1) + QStringLiteral(" 1.00\n")),
+                             Patience);
 
     type(QStringLiteral("txtValue_3"), QStringLiteral("0"));
     click(QStringLiteral("cmdSet_0"));
@@ -430,8 +444,9 @@ void TestLine::repliesBrokenOnTheLineStillDecode()
     QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
     // The record draws its lines at the display's pace, after the frame's event.
-    QTRY_VERIFY(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
-        QStringLiteral(" 1.00\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
+                                 QStringLiteral(" 1.00\n")),
+                             Patience);
 }
 
 // The sensor uploads back to back at the pace of the line; each start of the
@@ -472,22 +487,25 @@ void TestLine::logAndChartTheSimulatorsFrames()
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
                                               : QStringList();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(lines().size() >= 2, Patience);
-    QVERIFY2(lines().at(1).contains(QStringLiteral(",,,,0,校验错误,")), qPrintable(lines().at(1)));
+    const QString badReply = QStringLiteral(",,,,0,校验错误,");
+    QTRY_VERIFY_WITH_TIMEOUT(lines().filter(badReply).size() == 1, Patience);
     TrendWindow &trend = m_window->readingsKeeper().trendWindow();
-    QCOMPARE(trend.pointCount(), 0);
+    // In mode 1 the sensor uploads all along: uploads heard around the reply are points; the reply is none.
+    QCOMPARE(trend.pointCount(), lines().size() - 2);
 
     // Frames sent unasked are good: each a line with its values, and a point.
     click(QStringLiteral("Command2"));
     QTRY_VERIFY_WITH_TIMEOUT(trend.pointCount() >= 3, Patience);
     m_window->mainMenu().stopLogging()->trigger();
-    const QStringList logged = lines();
-    QCOMPARE(logged.size() - 2, trend.pointCount());
+    QStringList logged = lines();
+    QCOMPARE(logged.filter(badReply).size(), 1);
+    logged.removeIf([&](const QString &line) { return line.contains(badReply); });
+    QCOMPARE(logged.size() - 1, trend.pointCount());
     QStringList sent;
     for (const Frame &frame : this->logged())
         if (frame.direction == QLatin1String("OUT") && frame.bytes.size() == 11)
             sent << Hex(frame.bytes);
-    for (const QString &line : logged.mid(2)) {
+    for (const QString &line : logged.mid(1)) {
         const QStringList fields = line.split(QLatin1Char(','));
         QCOMPARE(fields.size(), 8);
         QCOMPARE(fields.at(4), QStringLiteral("1"));

@@ -461,13 +461,18 @@ void TestRequestEngine::requestSentFromDoneWaitsItsOwnTime()
     QFETCH(QStringList, steps);
     QFETCH(QString, outcome);
     Rig rig;
-    rig.afterDone = [&rig] { rig.send(Expect(ReadAny, ReplyForm::Read), ShortMs); };
+    // Timed from before it is sent to its done: a busy machine can only make it longer.
+    QElapsedTimer second;
+    qint64 secondMs = -1;
+    rig.afterDone = [&] {
+        second.start();
+        rig.send(Expect(ReadAny, ReplyForm::Read), ShortMs);
+        rig.afterDone = [&] { secondMs = second.elapsed(); };
+    };
     QVERIFY(rig.send(Expect(request, ReplyForm::Read), ShortMs));
     rig.play(steps);
-    QTRY_VERIFY(!rig.outcomes.isEmpty());
-    QCOMPARE(rig.outcomes.first(), outcome);
-    QVERIFY2(rig.engine.busy(), qPrintable(rig.outcomes.join(QStringLiteral(", "))));
     QTRY_COMPARE(rig.outcomes, (QStringList{outcome, QStringLiteral("NoAnswer heard NoAnswer")}));
+    QVERIFY2(secondMs >= ShortMs, qPrintable(QString::number(secondMs)));
 }
 
 void TestRequestEngine::closedPortTakesNoRequest()

@@ -6,6 +6,7 @@ Each test starts its own simulator (no link, runtime folder in a temporary
 directory) and stops it again, so stores of one test never leak into another.
 """
 
+import contextlib
 import os
 import re
 import select
@@ -25,6 +26,10 @@ from pymodbus.register_write_message import WriteSingleRegisterRequest
 
 SIM = None
 UNIVERSAL = 250
+# Seconds: every wait for an answer ends as soon as it is in, so a busy machine
+# may take its time; only a check that nothing answers waits out QUIET.
+PATIENCE = 30
+QUIET = 1
 DEFAULT_ITEMS = [200, 2200, 0, 10000, 11619, 9590, 352, 2352]
 
 
@@ -36,7 +41,7 @@ class Simulator:
         environment = dict(os.environ, XDG_RUNTIME_DIR=self.runtime.name)
         self.process = subprocess.Popen(
             [SIM, "--no-link", *arguments], stdout=subprocess.PIPE, env=environment)
-        ready, _, _ = select.select([self.process.stdout], [], [], 10)
+        ready, _, _ = select.select([self.process.stdout], [], [], PATIENCE)
         line = self.process.stdout.readline().decode() if ready else ""
         match = re.match(r"kx4816n-sim: (/dev/\S+) ", line)
         if not match:
@@ -47,7 +52,7 @@ class Simulator:
     def stop(self):
         self.process.terminate()
         try:
-            self.process.wait(timeout=10)
+            self.process.wait(timeout=PATIENCE)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
@@ -61,9 +66,20 @@ class SimulatorCase(unittest.TestCase):
     def setUp(self):
         self.sim = Simulator(*self.arguments)
         self.addCleanup(self.sim.stop)
-        self.client = ModbusSerialClient(port=self.sim.pty, baudrate=9600, timeout=1)
+        self.client = ModbusSerialClient(port=self.sim.pty, baudrate=9600, timeout=PATIENCE)
         self.assertTrue(self.client.connect())
         self.addCleanup(self.client.close)
+
+    @contextlib.contextmanager
+    def quiet(self):
+        """Reads give up after QUIET seconds of silence, for a check that nothing answers."""
+        self.client.socket.timeout = QUIET
+        try:
+            yield
+        finally:
+            # pymodbus closes its port after a request that went unanswered.
+            if self.client.socket:
+                self.client.socket.timeout = PATIENCE
 
     def read(self, start, count, slave=1):
         reply = self.client.read_holding_registers(start, count, slave=slave)
@@ -83,9 +99,11 @@ class SimulatorCase(unittest.TestCase):
         self.client.socket.reset_input_buffer()
         self.client.socket.write(framer.buildPacket(request))
         replies = []
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + PATIENCE
         while time.monotonic() < deadline:
-            framer.processIncomingPacket(self.client.socket.read(8), replies.append, unit=0)
+            # What has come, at least a byte: a fixed size would wait out the time-out for a reply's tail.
+            port = self.client.socket
+            framer.processIncomingPacket(port.read(max(1, port.in_waiting)), replies.append, unit=0)
             for reply in replies:
                 if reply.function_code == request.function_code:
                     return reply.unit_id, reply
@@ -148,7 +166,8 @@ class AddressChange(SimulatorCase):
         self.assertFalse(reply.isError(), reply)
         self.assertEqual(reply.value, 7)
         self.assertEqual(self.read(6, 8, slave=7), DEFAULT_ITEMS)
-        self.assertTrue(self.client.read_holding_registers(6, 8, slave=1).isError())
+        with self.quiet():
+            self.assertTrue(self.client.read_holding_registers(6, 8, slave=1).isError())
         address, _ = self.universal(ReadHoldingRegistersRequest(0, 1))
         self.assertEqual(address, 7)
 
@@ -177,11 +196,11 @@ class ActiveUpload(SimulatorCase):
     arguments = ("--mode", "1", "--address", "3", "--upload-interval", "50")
 
     def test_frame_decodes_as_read_of_three_registers(self):
-        port = serial.Serial(self.sim.pty, 9600, timeout=1)
+        port = serial.Serial(self.sim.pty, 9600, timeout=PATIENCE)
         self.addCleanup(port.close)
         framer = ModbusRtuFramer(ClientDecoder())
         frames = []
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + PATIENCE
         while len(frames) < 2 and time.monotonic() < deadline:
             framer.processIncomingPacket(port.read(11), frames.append, unit=0)
         self.assertGreaterEqual(len(frames), 2, "fewer than two upload frames decoded")
@@ -194,7 +213,8 @@ class ActiveUpload(SimulatorCase):
         address, reply = self.exchange(WriteSingleRegisterRequest(0x0A01, 0), 3)
         self.assertEqual((address, reply.value), (3, 0))
         self.client.socket.reset_input_buffer()
-        self.assertEqual(self.client.socket.read(11), b"")
+        with self.quiet():
+            self.assertEqual(self.client.socket.read(11), b"")
 
 
 if __name__ == "__main__":

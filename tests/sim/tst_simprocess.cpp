@@ -192,8 +192,8 @@ void TestSimProcess::lineFaults_data()
     QTest::addColumn<int>("minimumReads");
     QTest::newRow("noise") << QStringList{"--fault", "noise"} << 17 + 4 << 0 << 1;
     QTest::newRow("split") << QStringList{"--fault", "split", "--gap", "150"} << 17 << 150 << 2;
-    // 17 bytes at 1200 baud take 142 ms, each its own write.
-    QTest::newRow("bytewise") << QStringList{"--fault", "bytewise", "--baud", "1200"} << 17 << 130 << 10;
+    // 17 bytes at 300 baud take 567 ms, each its own write; 33 ms apart, a busy reader still takes most alone.
+    QTest::newRow("bytewise") << QStringList{"--fault", "bytewise", "--baud", "300"} << 17 << 550 << 10;
 }
 
 void TestSimProcess::lineFaults()
