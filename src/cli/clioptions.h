@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/watchoptions.h"
 #include "modbus/transaction.h"
 #include "sensor/registermap.h"
 
@@ -18,9 +19,10 @@ enum CliExit {
     ExitNoAnswer = 3,
     ExitBadReply = 4,
     ExitCheckFailed = 5,
+    ExitRecordFailed = 6,  // watch: a reading could not be recorded (a file, the journal)
 };
 
-enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address };
+enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Watch };
 enum class OutputFormat { Text, Csv, Json };
 
 // COMn, resolved as the window resolves it, or a device path.
@@ -52,6 +54,7 @@ struct CliOptions
     quint8 from = UniversalAddress;
     quint8 to = 0;
     TransactionPolicy policy;
+    WatchOptions watch;
 };
 
 struct ParsedArguments

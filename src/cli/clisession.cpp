@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 
+#include "cli/watchcommand.h"
 #include "sensor/livereadings.h"
 #include "sensor/registermap.h"
 #include "sensor/sensorfinder.h"
@@ -90,6 +91,7 @@ QString TransactionFailureText(const TransactionResult &result, const Transactio
 
 CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream &err)
     : m_options(options)
+    , m_out(out)
     , m_err(err)
     , m_writer(out, options.format)
     , m_engine(m_port)
@@ -114,6 +116,8 @@ int CliSession::run()
         return set();
     case CliCommand::Address:
         return address();
+    case CliCommand::Watch:
+        return watch();
     default:
         return ExitUsage;
     }
@@ -231,6 +235,14 @@ int CliSession::address()
     m_writer.write({Number(QStringLiteral("address"), m_options.to),
                     Number(QStringLiteral("previous"), quint8(changed.reply.at(0)))});
     return ExitDone;
+}
+
+int CliSession::watch()
+{
+    if (const int code = openPort())
+        return code;
+    WatchCommand command(m_options, m_port, m_transaction, m_out, m_err);
+    return command.run();
 }
 
 int CliSession::openPort()

@@ -23,6 +23,7 @@ private:
     int read();
     int set();
     int address();
+    int watch();
 
     int openPort();
     // Done gives nullopt; anything else its exit code, with the reason written.
@@ -31,6 +32,7 @@ private:
     void waitUntil(const QDeadlineTimer &deadline);
 
     CliOptions m_options;
+    QTextStream &m_out;
     QTextStream &m_err;
     RecordWriter m_writer;
     QSerialPortControl m_port;

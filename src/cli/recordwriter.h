@@ -11,7 +11,7 @@ struct Field
 {
     QString key;
     QString value;
-    bool number = false;  // json writes it bare
+    bool number = false;  // json writes it bare, or null when empty
 };
 
 using Record = QList<Field>;
@@ -24,6 +24,8 @@ public:
     RecordWriter(QTextStream &out, OutputFormat format);
 
     void write(const Record &record);
+    // Appending to a file that has its header line already.
+    void setHeaderWritten();
 
 private:
     QTextStream &m_out;
