@@ -1,5 +1,5 @@
+#include "cli/stopsignal.h"
 #include "portlink.h"
-#include "signalwatch.h"
 #include "simoptions.h"
 #include "simulator.h"
 #include "version.h"
@@ -32,8 +32,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    SignalWatch watch;
-    QObject::connect(&watch, &SignalWatch::Caught, &app, &QCoreApplication::quit);
+    StopSignal watch;
+    QObject::connect(&watch, &StopSignal::caught, &app, &QCoreApplication::quit);
 
     if (options.link)
         std::printf("kx4816n-sim: %s linked as COM%d\n", qPrintable(simulator.SlavePath()), options.comNumber);

@@ -1,5 +1,6 @@
 #include "cli/clioptions.h"
 
+#include "cli/duration.h"
 #include "cli/scancommand.h"
 
 #include "sensor/deviceaddress.h"
@@ -48,17 +49,17 @@ struct Option
     QList<CliCommand> commands;  // empty: every command that uses the line
 };
 
-const QList<CliCommand> LineCommands = {CliCommand::Find, CliCommand::Read,    CliCommand::Set,
-                                        CliCommand::Address, CliCommand::Profile, CliCommand::Apply};
+const QList<CliCommand> LineCommands = {CliCommand::Find,    CliCommand::Read,  CliCommand::Set,  CliCommand::Address,
+                                        CliCommand::Profile, CliCommand::Apply, CliCommand::Watch};
 const QList<CliCommand> OneSensorCommands = {CliCommand::Read, CliCommand::Set, CliCommand::Profile, CliCommand::Apply};
 const QList<CliCommand> PortCommands = LineCommands + QList<CliCommand>{CliCommand::Scan};
 const QList<CliCommand> FormatCommands = QList<CliCommand>{CliCommand::Ports} + PortCommands;
 
 const Option Options[] = {
     {"port", "COMn|DEVICE", PortCommands},
-    {"baud", "RATE", OneSensorCommands + QList<CliCommand>{CliCommand::Address, CliCommand::Scan}},
-    {"address", "A", OneSensorCommands},
-    {"count", "N", {CliCommand::Read}},
+    {"baud", "RATE", OneSensorCommands + QList<CliCommand>{CliCommand::Address, CliCommand::Scan, CliCommand::Watch}},
+    {"address", "A", OneSensorCommands + QList<CliCommand>{CliCommand::Watch}},
+    {"count", "N", {CliCommand::Read, CliCommand::Watch}},
     {"interval", "MS", {CliCommand::Read}},
     {"format", "text|csv|json", FormatCommands},
     {"json", nullptr, FormatCommands},
@@ -73,6 +74,15 @@ const Option Options[] = {
     {"timeout", "MS", PortCommands},
     {"retries", "N", LineCommands},
     {"wait-awake", "SECONDS", LineCommands},
+    {"every", "DURATION", {CliCommand::Watch}},
+    {"csv", "FILE", {CliCommand::Watch}},
+    {"jsonl", "FILE", {CliCommand::Watch}},
+    {"mqtt", "URL", {CliCommand::Watch}},
+    {"topic", "PREFIX", {CliCommand::Watch}},
+    {"mqtt-auth", "FILE", {CliCommand::Watch}},
+    {"mqtt-ca", "FILE", {CliCommand::Watch}},
+    {"journal", "FILE", {CliCommand::Watch}},
+    {"journal-max", "N", {CliCommand::Watch}},
 };
 
 const std::map<QString, CliCommand> Commands = {
@@ -80,10 +90,10 @@ const std::map<QString, CliCommand> Commands = {
     {QStringLiteral("read"), CliCommand::Read},    {QStringLiteral("set"), CliCommand::Set},
     {QStringLiteral("address"), CliCommand::Address}, {QStringLiteral("help"), CliCommand::Help},
     {QStringLiteral("profile"), CliCommand::Profile}, {QStringLiteral("apply"), CliCommand::Apply},
-    {QStringLiteral("scan"), CliCommand::Scan},
+    {QStringLiteral("scan"), CliCommand::Scan},       {QStringLiteral("watch"), CliCommand::Watch},
 };
 
-const QString CommandList = QStringLiteral("ports, find, read, set, address, profile, apply or scan");
+const QString CommandList = QStringLiteral("ports, find, read, set, address, profile, apply, scan or watch");
 
 std::optional<int> WholeNumber(const QString &text, int low, int high)
 {
@@ -138,6 +148,7 @@ public:
     bool setOptions();
     bool addressOptions();
     bool profileOptions();
+    bool watchOptions();
 
     QString error;
 
@@ -196,7 +207,8 @@ bool Reader::commonOptions()
             return refuse(QStringLiteral("--wait-awake %1: must be 0 to 86400 seconds").arg(value("wait-awake")));
         m_options.policy.wakeWaitMs = int(std::lround(*seconds * 1000));
     }
-    if (given("address")) {
+    // watch takes a list of addresses.
+    if (given("address") && m_options.command != CliCommand::Watch) {
         const std::optional<quint8> address = ReadAddress(value("address"));
         if (!address)
             return refuse(QStringLiteral("--address %1: a device address is 1 to 250").arg(value("address")));
@@ -273,6 +285,50 @@ bool Reader::profileOptions()
     if (!given("output"))
         return refuse(QStringLiteral("profile needs --output FILE"));
     m_options.file = value("output");
+    return true;
+}
+
+bool Reader::watchOptions()
+{
+    WatchOptions &watch = m_options.watch;
+    if (!given("address"))
+        return refuse(QStringLiteral("watch needs --address A[,B,C-D]"));
+    const std::optional<QList<quint8>> addresses = ReadAddressList(value("address"));
+    if (!addresses)
+        return refuse(QStringLiteral("--address %1: must be addresses 1 to 250 and ranges like 7-12, separated by "
+                                     "commas, each address once")
+                          .arg(value("address")));
+    watch.addresses = *addresses;
+    if (given("every")) {
+        const std::optional<int> every = ReadDuration(value("every"));
+        if (!every)
+            return refuse(QStringLiteral("--every %1: must be a time like 200ms, 60s, 5m or 1h, at most a day")
+                              .arg(value("every")));
+        watch.everyMs = *every;
+    }
+    if (!whole("count", 1, 1000000000, &watch.periods) || !whole("journal-max", 1, 100000000, &watch.journalMax))
+        return false;
+    watch.csvFile = value("csv");
+    watch.jsonlFile = value("jsonl");
+    watch.topic = value("topic");
+    watch.loginFile = value("mqtt-auth");
+    watch.caFile = value("mqtt-ca");
+    watch.journalFile = value("journal");
+    if (!given("mqtt")) {
+        for (const char *name : {"topic", "mqtt-auth", "mqtt-ca", "journal", "journal-max"})
+            if (given(name))
+                return refuse(QStringLiteral("--%1 needs --mqtt URL").arg(QLatin1String(name)));
+        return true;
+    }
+    watch.broker = ReadBrokerAddress(value("mqtt"));
+    if (!watch.broker)
+        return refuse(QStringLiteral("--mqtt %1: must be mqtt://HOST[:PORT] or mqtts://HOST[:PORT]").arg(value("mqtt")));
+    if (watch.topic.isEmpty() || watch.topic.contains(QLatin1Char('+')) || watch.topic.contains(QLatin1Char('#')))
+        return refuse(QStringLiteral("--mqtt needs --topic PREFIX, a topic without + or #"));
+    if (given("mqtt-ca") && !watch.broker->tls)
+        return refuse(QStringLiteral("--mqtt-ca is for TLS: give the broker as mqtts://HOST[:PORT]"));
+    if (watch.journalFile.isEmpty())
+        watch.journalFile = DefaultJournalFile(watch.csvFile);
     return true;
 }
 
@@ -362,6 +418,8 @@ ParsedArguments ParseCliArguments(const QStringList &arguments)
         ok = !refusal;
         reader.error = refusal.value_or(QString());
     }
+    if (ok && options.command == CliCommand::Watch)
+        ok = reader.watchOptions();
     if (!ok) {
         parsed.error = reader.error;
         return parsed;
@@ -373,7 +431,7 @@ ParsedArguments ParseCliArguments(const QStringList &arguments)
 QString CliUsage()
 {
     return QStringLiteral(R"(Usage: kx4816n-cli COMMAND [OPTIONS]
-Sets up and reads one KX4816N soil-moisture sensor over a Modbus RTU line.
+Sets up and reads KX4816N soil-moisture sensors over a Modbus RTU line.
 
 Commands:
   ports                  each COMn with the device behind it
@@ -390,6 +448,10 @@ Commands:
   scan                   read the live block at every address from --from to
                          --to at each --baud rate: one record per address that
                          answers, conflicts (garbled or doubled replies) marked
+  watch --address LIST   poll each listed sensor in turn every period and record
+                         every reading, until SIGTERM or SIGINT; optionally
+                         publish each over MQTT, kept in a journal until the
+                         broker has it
 
 Options:
   --port COMn|DEVICE     COM1 to COM25, resolved as the window does, or a device
@@ -425,6 +487,31 @@ Options:
   --wait-awake SECONDS   keep trying this long for a sleeping sensor to answer
   --format text|csv|json output format (default text)
   --json                 the same as --format json
+
+Options of watch:
+  --address LIST         addresses 1 to 250 and ranges, e.g. 3,5,7-12
+  --every DURATION       period, e.g. 200ms, 60s, 5m, 1h (default 60s); a
+                         period that a round overruns is skipped
+  --count N              stop after N periods (default: run until stopped)
+  --csv FILE             append the readings to FILE as CSV, synced to disk
+  --jsonl FILE           append them to FILE as JSON lines; - for standard
+                         output. With neither, they go to standard output in
+                         --format
+  --mqtt URL             publish each reading to the broker at mqtt://HOST:PORT
+                         (default port 1883) or, with TLS, mqtts://HOST:PORT
+                         (8883), at QoS 1
+  --topic PREFIX         topics: PREFIX/ADDRESS/reading, and PREFIX/status
+                         (retained "online", or "offline" on the way out and as
+                         the last will)
+  --mqtt-auth FILE       user name on its first line, password on the second;
+                         refused when others than its owner may read it
+  --mqtt-ca FILE         the CA certificate that the broker's must chain to
+                         (default for mqtts://: the system's)
+  --journal FILE         readings not yet acknowledged by the broker (default
+                         beside the CSV file as NAME.journal, else
+                         kx4816n-watch.journal in the working folder)
+  --journal-max N        keep at most N readings there, dropping the oldest
+                         with a warning (default 100000)
   -h, --help             this text
   --version              the version
 
@@ -445,6 +532,10 @@ Output, one record per line on standard output:
   address: address previous
   scan:    address baud status moisture voltage mode wake sleep
            (status sensor, conflict or exception; a conflict's values empty)
+  watch:   time utc_offset address moisture voltage range mode status
+           (utc_offset: the local time's offset, +08:00; status ok, or
+           no-answer, bad-crc, cut-short, exception-NN, foreign-reply, noise,
+           late-reply, line-failed, with the values left empty; in JSON null)
 Errors go to standard error as "kx4816n-cli: reason".
 
 Profile files (UTF-8 JSON; see man kx4816n-cli): "sensor" holds mode, wake,
@@ -456,6 +547,8 @@ Exit status:
   0 done; 1 bad arguments or profile file; 2 port error; 3 no answer (scan: no
   address answered); 4 bad or exception reply; 5 a check failed (read-back
   differs, no answer at the new address, a value the sensor holds that no
-  profile may hold)
+  profile may hold); 6 watch: a reading could not be recorded (a file, the
+  journal). watch ends with 0 when stopped by a signal or after --count
+  periods; a sensor that fails is a record, not an exit.
 )");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/watchoptions.h"
 #include "modbus/transaction.h"
 #include "sensor/busscan.h"
 #include "sensor/registermap.h"
@@ -20,9 +21,10 @@ enum CliExit {
     ExitNoAnswer = 3,
     ExitBadReply = 4,
     ExitCheckFailed = 5,
+    ExitRecordFailed = 6,  // watch: a reading could not be recorded (a file, the journal)
 };
 
-enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply, Scan };
+enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply, Scan, Watch };
 enum class OutputFormat { Text, Csv, Json };
 
 // COMn, resolved as the window resolves it, or a device path.
@@ -56,6 +58,7 @@ struct CliOptions
     quint8 to = 0;
     TransactionPolicy policy;
     ScanPlan scan;
+    WatchOptions watch;
 };
 
 struct ParsedArguments

@@ -1,6 +1,7 @@
 #include "cli/clisession.h"
 
 #include "cli/scancommand.h"
+#include "cli/watchcommand.h"
 #include "record/profile.h"
 #include "sensor/livereadings.h"
 #include "sensor/parameters.h"
@@ -123,6 +124,7 @@ QString TransactionFailureText(const TransactionResult &result, const Transactio
 
 CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream &err)
     : m_options(options)
+    , m_out(out)
     , m_err(err)
     , m_writer(out, options.format)
     , m_engine(m_port)
@@ -153,6 +155,8 @@ int CliSession::run()
         return apply();
     case CliCommand::Scan:
         return scan();
+    case CliCommand::Watch:
+        return watch();
     default:
         return ExitUsage;
     }
@@ -318,6 +322,14 @@ int CliSession::scan()
 {
     const ScanCommandResult result = RunScanCommand(m_options.scan, m_options.port.shown(), m_port, m_engine, m_writer);
     return result.code == ExitDone ? ExitDone : fail(result.code, result.reason);
+}
+
+int CliSession::watch()
+{
+    if (const int code = openPort())
+        return code;
+    WatchCommand command(m_options, m_port, m_transaction, m_out, m_err);
+    return command.run();
 }
 
 int CliSession::openPort()

@@ -26,6 +26,7 @@ private:
     int profile();
     int apply();
     int scan();
+    int watch();
 
     int openPort();
     // Done gives nullopt; anything else its exit code, with the reason written.
@@ -34,6 +35,7 @@ private:
     void waitUntil(const QDeadlineTimer &deadline);
 
     CliOptions m_options;
+    QTextStream &m_out;
     QTextStream &m_err;
     RecordWriter m_writer;
     QSerialPortControl m_port;

@@ -72,6 +72,11 @@ void RecordWriter::writeCsv(const Record &record)
     m_out << CsvLine(cells);
 }
 
+void RecordWriter::setHeaderWritten()
+{
+    m_headerDone = true;
+}
+
 QString TextLine(const Record &record)
 {
     QStringList fields;
@@ -87,6 +92,9 @@ QString JsonLine(const Record &record)
 {
     QStringList members;
     for (const Field &field : record)
-        members << JsonString(field.key) + QLatin1Char(':') + (field.number ? field.value : JsonString(field.value));
+        members << JsonString(field.key) + QLatin1Char(':')
+                + (!field.number              ? JsonString(field.value)
+                       : field.value.isEmpty() ? QStringLiteral("null")
+                                               : field.value);
     return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }

@@ -12,7 +12,7 @@ struct Field
 {
     QString key;
     QString value;
-    bool number = false;  // json writes it bare
+    bool number = false;  // json writes it bare, or null when empty
     QDateTime time{};     // a time, whose value is ISO 8601 UTC: csv gives it in the CSV form of record/csv.h
 };
 
@@ -27,6 +27,8 @@ public:
     RecordWriter(QTextStream &out, OutputFormat format);
 
     void write(const Record &record);
+    // Appending to a file that has its header line already.
+    void setHeaderWritten();
 
 private:
     void writeCsv(const Record &record);

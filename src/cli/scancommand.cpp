@@ -1,5 +1,7 @@
 #include "cli/scancommand.h"
 
+#include "cli/duration.h"
+
 #include "cli/clioptions.h"
 #include "sensor/sensorfinder.h"
 
@@ -8,7 +10,6 @@
 
 namespace {
 
-constexpr qint64 DayMs = 24 * 3600 * 1000;
 
 struct LiveField
 {
@@ -50,20 +51,6 @@ QString RatesText(const QList<int> &rates)
 
 } // namespace
 
-std::optional<qint64> ReadDuration(const QString &text)
-{
-    static const QRegularExpression duration(QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)([smh]?)$"));
-    const QRegularExpressionMatch match = duration.match(text.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QString unit = match.captured(2);
-    const qint64 unitMs = unit == QLatin1String("h") ? 3600000 : unit == QLatin1String("m") ? 60000 : 1000;
-    const qint64 ms = qint64(match.captured(1).toDouble() * double(unitMs));
-    if (ms <= 0 || ms > DayMs)
-        return std::nullopt;
-    return ms;
-}
-
 std::optional<QString> ScanRefusal(const QCommandLineParser &parser, ScanPlan *plan)
 {
     plan->rates.clear();
@@ -92,7 +79,7 @@ std::optional<QString> ScanRefusal(const QCommandLineParser &parser, ScanPlan *p
     if (plan->from > plan->to)
         return QStringLiteral("--from %1 --to %2: the range is empty").arg(plan->from).arg(plan->to);
     if (parser.isSet(QStringLiteral("for"))) {
-        const std::optional<qint64> ms = ReadDuration(parser.value(QStringLiteral("for")));
+        const std::optional<int> ms = ReadDuration(parser.value(QStringLiteral("for")));
         if (!ms)
             return QStringLiteral("--for %1: must be a time such as 90s, 5m or 1h, at most a day")
                 .arg(parser.value(QStringLiteral("for")));

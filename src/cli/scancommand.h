@@ -12,8 +12,6 @@ class QCommandLineParser;
 class RequestEngine;
 class SerialControl;
 
-// "90s", "5m", "1.5h" or bare seconds, more than 0 and at most a day.
-std::optional<qint64> ReadDuration(const QString &text);
 
 // The plan of scan from --baud (repeated), --from, --to, --for and --timeout;
 // the reason when one of them is refused.

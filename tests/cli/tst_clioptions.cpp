@@ -1,4 +1,6 @@
 #include "cli/clioptions.h"
+#include "cli/duration.h"
+#include "cli/readingrecord.h"
 #include "cli/recordwriter.h"
 #include "record/csv.h"
 
@@ -25,6 +27,10 @@ private slots:
     void scanPlans();
     void records();
     void csvHeaderOnce();
+    void watchOptions();
+    void readingStatus_data();
+    void readingStatus();
+    void readingRecord();
 };
 
 void TestCliOptions::refused_data()
@@ -92,6 +98,29 @@ void TestCliOptions::refused_data()
     QTest::newRow("retries for scan") << QStringList{"scan", "--retries", "1"} << "--retries does not apply to scan";
     QTest::newRow("json against csv") << QStringList{"scan", "--json", "--format", "csv"}
                                       << "--json and --format csv: give one of them";
+    QTest::newRow("watch without addresses") << QStringList{"watch"} << "watch needs --address A[,B,C-D]";
+    QTest::newRow("watch address 0") << QStringList{"watch", "--address", "0,3"} << "--address 0,3: must be addresses";
+    QTest::newRow("watch range backwards") << QStringList{"watch", "--address", "9-7"} << "--address 9-7";
+    QTest::newRow("watch address twice") << QStringList{"watch", "--address", "3,1-4"} << "each address once";
+    QTest::newRow("watch every 0") << QStringList{"watch", "--address", "3", "--every", "0s"} << "--every 0s";
+    QTest::newRow("watch every in days") << QStringList{"watch", "--address", "3", "--every", "2d"} << "--every 2d";
+    QTest::newRow("watch topic alone") << QStringList{"watch", "--address", "3", "--topic", "x"}
+                                       << "--topic needs --mqtt URL";
+    QTest::newRow("watch journal alone") << QStringList{"watch", "--address", "3", "--journal", "j"}
+                                         << "--journal needs --mqtt URL";
+    QTest::newRow("watch mqtt without topic") << QStringList{"watch", "--address", "3", "--mqtt", "mqtt://b"}
+                                              << "--mqtt needs --topic PREFIX";
+    QTest::newRow("watch topic with #") << QStringList{"watch", "--address", "3", "--mqtt", "mqtt://b", "--topic", "a/#"}
+                                        << "--mqtt needs --topic PREFIX, a topic without + or #";
+    QTest::newRow("watch http") << QStringList{"watch", "--address", "3", "--mqtt", "http://b", "--topic", "a"}
+                                << "--mqtt http://b: must be mqtt://HOST[:PORT] or mqtts://HOST[:PORT]";
+    QTest::newRow("watch user in URL") << QStringList{"watch", "--address", "3", "--mqtt", "mqtt://u:p@b", "--topic", "a"}
+                                       << "--mqtt mqtt://u:p@b: must be";
+    QTest::newRow("watch CA without TLS")
+        << QStringList{"watch", "--address", "3", "--mqtt", "mqtt://b", "--topic", "a", "--mqtt-ca", "ca.pem"}
+        << "--mqtt-ca is for TLS: give the broker as mqtts://HOST[:PORT]";
+    QTest::newRow("interval for watch") << QStringList{"watch", "--address", "3", "--interval", "5"}
+                                        << "--interval does not apply to watch";
 }
 
 void TestCliOptions::refused()
@@ -272,6 +301,90 @@ void TestCliOptions::csvHeaderOnce()
     writer.write({{"baud", "2400", true}, {"address", "7", true}});
     writer.write({{"baud", "9600", true}, {"address", "1", true}});
     QCOMPARE(out, QChar(0xFEFF) + QString("baud,address\r\n2400,7\r\n9600,1\r\n"));
+}
+
+void TestCliOptions::watchOptions()
+{
+    ParsedArguments parsed = ParseCliArguments({"watch", "--address", "3,5,7-9", "--every", "1.5m", "--count", "4",
+                                                "--mqtt", "mqtts://broker.example", "--topic", "farm/east", "--csv",
+                                                "/var/lib/x/readings.csv", "--wait-awake", "20"});
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    const WatchOptions &watch = parsed.options->watch;
+    QCOMPARE(watch.addresses, QList<quint8>({3, 5, 7, 8, 9}));
+    QCOMPARE(watch.everyMs, 90000);
+    QCOMPARE(watch.periods, 4);
+    QCOMPARE(watch.broker->host, QString("broker.example"));
+    QCOMPARE(watch.broker->port, quint16(8883));
+    QVERIFY(watch.broker->tls);
+    QCOMPARE(watch.journalFile, QString("/var/lib/x/readings.journal"));
+    QCOMPARE(watch.journalMax, 100000);
+    QCOMPARE(parsed.options->policy.wakeWaitMs, 20000);
+
+    parsed = ParseCliArguments({"watch", "--address", "250", "--mqtt", "mqtt://127.0.0.1:18830", "--topic", "t"});
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    QCOMPARE(parsed.options->watch.everyMs, 60000);
+    QCOMPARE(parsed.options->watch.periods, 0);
+    QCOMPARE(parsed.options->watch.broker->port, quint16(18830));
+    QVERIFY(!parsed.options->watch.broker->tls);
+    QCOMPARE(parsed.options->watch.journalFile, QString("kx4816n-watch.journal"));
+    QCOMPARE(ReadDuration("200ms"), std::optional<int>(200));
+    QCOMPARE(ReadDuration("2"), std::optional<int>(2000));
+    QCOMPARE(ReadDuration("1h"), std::optional<int>(3600000));
+}
+
+void TestCliOptions::readingStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("verdict");
+    QTest::addColumn<int>("exceptionCode");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("ok") << int(TransactionResult::Done) << int(Verdict::Good) << 0 << "ok";
+    QTest::newRow("no-answer") << int(TransactionResult::NoAnswer) << int(Verdict::NoAnswer) << 0 << "no-answer";
+    QTest::newRow("bad-crc") << int(TransactionResult::BadReply) << int(Verdict::BadCrc) << 0 << "bad-crc";
+    QTest::newRow("cut-short") << int(TransactionResult::BadReply) << int(Verdict::CutShort) << 0 << "cut-short";
+    QTest::newRow("exception-04") << int(TransactionResult::ExceptionReply) << int(Verdict::Exception) << 4
+                                  << "exception-04";
+    QTest::newRow("exception-11") << int(TransactionResult::ExceptionReply) << int(Verdict::Exception) << 11
+                                  << "exception-11";
+    QTest::newRow("another address") << int(TransactionResult::BadReply) << int(Verdict::ForeignAddress) << 0
+                                     << "foreign-reply";
+    QTest::newRow("another count") << int(TransactionResult::BadReply) << int(Verdict::ForeignCount) << 0
+                                   << "foreign-reply";
+    QTest::newRow("an upload") << int(TransactionResult::BadReply) << int(Verdict::Upload) << 0 << "foreign-reply";
+    QTest::newRow("noise") << int(TransactionResult::BadReply) << int(Verdict::Noise) << 0 << "noise";
+    QTest::newRow("late-reply") << int(TransactionResult::BadReply) << int(Verdict::Late) << 0 << "late-reply";
+    QTest::newRow("line-failed") << int(TransactionResult::PortError) << int(Verdict::NoAnswer) << 0 << "line-failed";
+}
+
+void TestCliOptions::readingStatus()
+{
+    QFETCH(int, status);
+    QFETCH(int, verdict);
+    QFETCH(int, exceptionCode);
+    QFETCH(QString, word);
+    TransactionResult result;
+    result.status = TransactionResult::Status(status);
+    result.verdict = Verdict(verdict);
+    result.exceptionCode = quint8(exceptionCode);
+    QCOMPARE(ReadingStatus(result), word);
+}
+
+void TestCliOptions::readingRecord()
+{
+    TransactionResult result;
+    result.status = TransactionResult::Done;
+    // Address 3, six registers: 33.35 %, 3.105 V, 1.000, mode 1, wake 10, sleep 360.
+    result.reply = QByteArray::fromHex("03030C0D070C2103E800010000000A0168");
+    const QDateTime when(QDate(2026, 5, 1), QTime(8, 30, 0, 250), QTimeZone(8 * 3600));
+    QCOMPARE(JsonLine(ReadingRecord(when, 3, result)),
+             QString("{\"time\":\"2026-05-01T00:30:00.250Z\",\"utc_offset\":\"+08:00\",\"address\":3,"
+                     "\"moisture\":33.35,\"voltage\":3.11,\"range\":1.00,\"mode\":1,\"status\":\"ok\"}"));
+    result.status = TransactionResult::NoAnswer;
+    const QDateTime west(QDate(2026, 5, 1), QTime(8, 30), QTimeZone(-(3 * 3600 + 30 * 60)));
+    QStringList cells;
+    for (const Field &field : ReadingRecord(west, 9, result))
+        cells << field.value;
+    QCOMPARE(CsvLine(cells), QString("2026-05-01T12:00:00.000Z,-03:30,9,,,,,no-answer\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliOptions)

@@ -18,9 +18,9 @@ set(flags -std=gnu++17 -fsyntax-only -Wall -Wextra -Werror
 list(REMOVE_ITEM includes /usr/include /usr/local/include)
 list(FILTER includes EXCLUDE REGEX "/mkspecs/")
 list(REMOVE_DUPLICATES includes)
-# QCustomPlot's one header lies straight in the host's /usr/include; it is portable, so it comes
-# in from a folder of its own.
-if(EXISTS /usr/include/qcustomplot.h)
+# Portable headers that lie straight in the host's /usr/include (QCustomPlot's, libmosquitto's)
+# come in from a folder of their own.
+if(EXISTS ${PORTABLE_HEADERS})
     list(APPEND includes ${PORTABLE_HEADERS})
 endif()
 list(REMOVE_ITEM definitions "")

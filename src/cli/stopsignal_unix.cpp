@@ -1,4 +1,4 @@
-#include "signalwatch.h"
+#include "cli/stopsignal.h"
 
 #include <QSocketNotifier>
 
@@ -8,6 +8,7 @@
 
 namespace {
 
+// A handler may only write(); the byte wakes the event loop through the pipe.
 int g_pipe[2] = {-1, -1};
 
 void OnSignal(int)
@@ -19,13 +20,18 @@ void OnSignal(int)
 
 } // namespace
 
-SignalWatch::SignalWatch(QObject *parent)
+StopSignal::StopSignal(QObject *parent)
     : QObject(parent)
 {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &SignalWatch::Drain);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+        }
+        emit caught();
+    });
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -34,18 +40,10 @@ SignalWatch::SignalWatch(QObject *parent)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-SignalWatch::~SignalWatch()
+StopSignal::~StopSignal()
 {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGTERM, SIG_DFL);
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
-}
-
-void SignalWatch::Drain()
-{
-    char bytes[16];
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-    }
-    emit Caught();
 }
