@@ -5,6 +5,7 @@
 #include "app/formstyle.h"
 #include "app/focuschain.h"
 #include "app/lamps.h"
+#include "app/recordview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -261,12 +262,17 @@ QWidget *Create(const Control &c, QWidget *parent)
         edit->setTextMargins(0, 0, 0, 0);
         return edit;
     }
-    case Kind::Memo:
-    case Kind::MemoScroll: {
+    case Kind::Memo: {
         auto *memo = new QPlainTextEdit(text, parent);
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo->setVerticalScrollBarPolicy(c.kind == Kind::MemoScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return memo;
+    }
+    case Kind::MemoScroll: {
+        auto *record = new RecordView(parent);
+        record->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        record->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return record;
     }
     case Kind::Button:
         return new QPushButton(text, parent);

@@ -6,6 +6,7 @@
 #include "app/lamps.h"
 #include "app/mainmenu.h"
 #include "app/readingskeeper.h"
+#include "app/recordview.h"
 #include "app/uploadrecord.h"
 #include "serial/serialcontrol.h"
 #include "version.h"
@@ -99,8 +100,7 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
         m_boxes[b] = control<QWidget>(BoxName(Box(b)));
     m_counters = {control<QLabel>("lblCounter"), control<QLabel>("lblErrCounter")};
     m_lamps = {control<QLabel>("imgNotConnected"), control<QLabel>("ImgYellow"), control<QLabel>("imgConnected")};
-    m_txtUp = control<QPlainTextEdit>("txtUp");
-    m_record = new UploadRecord(m_txtUp, this);
+    m_record = new UploadRecord(control<RecordView>("txtUp"), this);
     m_keeper = new ReadingsKeeper(m_session.exchange(), *m_menu, *m_record, *this, this);
 
     m_serialLink = std::make_unique<SerialLink>(m_session.port(), m_session.exchange(), *this, control<QComboBox>("Combo1"),

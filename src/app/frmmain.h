@@ -19,7 +19,6 @@ class HelpWindow;
 class MainMenu;
 class ReadingsKeeper;
 class UploadRecord;
-class QPlainTextEdit;
 class QPushButton;
 class SerialControl;
 
@@ -96,7 +95,6 @@ private:
     std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};
     std::array<QLabel *, 2> m_counters{};
     std::array<QLabel *, 3> m_lamps{};
-    QPlainTextEdit *m_txtUp = nullptr;
     QWidget *m_client = nullptr;
     MainMenu *m_menu = nullptr;
     UploadRecord *m_record = nullptr;
