@@ -240,13 +240,33 @@ QString NoAnswerHint()
     return QStringLiteral("无应答（请检查设备地址、波特率，以及传感器是否在休眠）");
 }
 
+namespace {
+
+// The locale's long time form may carry a time zone, some in brackets; the record does not.
+QString TimeFormatWithoutZone(const QLocale &locale)
+{
+    static const QRegularExpression zone(QStringLiteral(R"(\s*\(?t+\)?)"));
+    return locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+}
+
+// Building the form reads the locale's data and runs an expression: once per locale, not per frame.
+const QString &TimeFormatOf(const QLocale &locale)
+{
+    static QLocale formatted = QLocale::c();
+    static QString format = TimeFormatWithoutZone(formatted);
+    if (formatted != locale) {
+        formatted = locale;
+        format = TimeFormatWithoutZone(locale);
+    }
+    return format;
+}
+
+} // namespace
+
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
 {
-    // The locale's long time form may carry a time zone, some in brackets; the record does not.
-    static const QRegularExpression zone(QStringLiteral(R"(\s*\(?t+\)?)"));
-    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), timeFormat);
+        + locale.toString(when.time(), TimeFormatOf(locale));
 }
 
 QString UploadRecordLine(const QString &timeStamp, const QString &moisture,
