@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -87,6 +88,9 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     m_client->setObjectName(QStringLiteral("frmMainClient"));
     FormLayout::Build(m_client);
     setCentralWidget(m_client);
+    m_paintHold.setSingleShot(true);
+    m_paintHold.setInterval(HoldPaintMs);
+    connect(&m_paintHold, &QTimer::timeout, this, &FrmMain::releasePaint);
     m_menu = new MainMenu(menuBar());
     for (int i = 0; i < int(txtValue.size()); ++i)
         txtValue[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtValue", i));
@@ -231,6 +235,28 @@ void FrmMain::bringToFront(Lamp lamp)
     const QObjectList &stack = image->parentWidget()->children();
     if (stack.isEmpty() || stack.last() != image)
         image->raise();
+    if (lamp != Lamp::ImgYellow)
+        releasePaint();
+    else if (!m_paintHold.isActive())
+        m_paintHold.start();
+}
+
+bool FrmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::UpdateRequest && m_paintHold.isActive()) {
+        m_paintHeld = true;
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void FrmMain::releasePaint()
+{
+    m_paintHold.stop();
+    if (!m_paintHeld)
+        return;
+    m_paintHeld = false;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 void FrmMain::showMessage(const Message &message)

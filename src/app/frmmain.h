@@ -7,6 +7,7 @@
 #include "session/toolsession.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -77,7 +78,16 @@ public:
     std::array<QPushButton *, 4> cmdRead{};
     std::array<QLineEdit *, 2> txtSetID{};
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // A request and its reply each change the window: the yellow lamp shows for the
+    // few milliseconds between them. Painting waits for the reply, HoldPaintMs at most,
+    // so that a poll costs one paint pass, not two.
+    static constexpr int HoldPaintMs = 50;
+    void releasePaint();
+
     template<typename T>
     T *control(const char *name) const;
     QWidget *box(Box box) const;
@@ -99,6 +109,9 @@ private:
     MainMenu *m_menu = nullptr;
     UploadRecord *m_record = nullptr;
     ReadingsKeeper *m_keeper = nullptr;
+
+    QTimer m_paintHold;
+    bool m_paintHeld = false;
 
     MessageSeam m_messages;
     ToolSession m_session;
