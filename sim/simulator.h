@@ -28,7 +28,7 @@ private:
     void OnUploadTick();
     void SyncClock();
     void Send(const QByteArray &frame);
-    QByteArray Noise();
+    QByteArray Noise(int bytes);
 
     SimOptions m_options;
     SlaveEngine m_engine;
