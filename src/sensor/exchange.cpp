@@ -106,7 +106,7 @@ void Exchange::onLineEvent(int)
 void Exchange::onBytes(const QByteArray &bytes)
 {
     if (!m_suspended)
-        m_panel.setText(Box::txtState, ReceivedHex(bytes));
+        m_panel.setText(Box::txtState, ShownHex(bytes));
 }
 
 void Exchange::onJudged(const Reception &reception)
@@ -119,7 +119,15 @@ void Exchange::onJudged(const Reception &reception)
         m_panel.bringToFront(Lamp::imgConnected);
         return;
     }
-    recordFailure(m_requestKind, reception.bytes, VerdictWord(reception.verdict, reception.exceptionCode));
+    const QString word = VerdictWord(reception.verdict, reception.exceptionCode);
+    const bool noise = reception.verdict == Verdict::Noise;
+    if (noise && m_inNoise) {
+        // However the engine cut a run of noise, the record gives it one line.
+        emit frameReceived({m_clock(), reception.bytes, m_requestKind, false, word, std::nullopt});
+        return;
+    }
+    recordFailure(m_requestKind, reception.bytes, word);
+    m_inNoise = noise;
 }
 
 void Exchange::onOutcome(qint16 kind, const RequestFrame &request, const Outcome &outcome)
@@ -166,6 +174,7 @@ void Exchange::decode(qint16 kind, const QByteArray &frame)
 
 void Exchange::recordGood(qint16 kind, const QByteArray &frame, const std::optional<LiveReading> &reading)
 {
+    m_inNoise = false;
     const QDateTime when = m_clock();
     const QString stamp = RecordTimeStamp(when, QLocale::system());
     // Any other good reply puts on the record what the live boxes hold, as the record always has.
@@ -177,6 +186,7 @@ void Exchange::recordGood(qint16 kind, const QByteArray &frame, const std::optio
 
 void Exchange::recordFailure(qint16 kind, const QByteArray &bytes, const QString &word)
 {
+    m_inNoise = false;
     const QDateTime when = m_clock();
     m_panel.appendRecord(VerdictRecordLine(RecordTimeStamp(when, QLocale::system()), word));
     emit frameReceived({when, bytes, kind, false, word, std::nullopt});
@@ -233,6 +243,13 @@ QString VerdictWord(Verdict verdict, quint8 exceptionCode)
         break;
     }
     return {};
+}
+
+QString ShownHex(const QByteArray &bytes)
+{
+    if (bytes.size() <= ShownHexBytes)
+        return ReceivedHex(bytes);
+    return ReceivedHex(bytes.left(ShownHexBytes)) + QStringLiteral(" …");
 }
 
 QString NoAnswerHint()
