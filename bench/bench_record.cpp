@@ -1,10 +1,10 @@
 // Prints what the upload record and the log file cost per received frame.
 //
 // The record: time per appended line and the process's resident memory at 1k,
-// 100k, 1M and 3M lines, for the record as the window keeps it (gathered lines
-// drawn in batches, the newest 100,000 kept) beside the peer it replaced (a
-// line inserted and scrolled to at a time, nothing dropped; taken to 100k
-// lines only, as its memory grows without bound). Lines come in batches of 14
+// 100k, 1M and 3M lines, for the record as the window keeps it (lines kept as
+// data, the newest 1,000,000, drawn in batches, only those in view) beside the
+// text box it replaced (a line inserted and scrolled to at a time, nothing
+// dropped; taken to 100k lines only, as its memory grows without bound). Lines come in batches of 14
 // per 16 ms, as from a sensor uploading at 850 frames a second. Each runs in
 // a process of its own, so that one's memory does not hide in the other's.
 // "Painted" lets the window paint after every batch (offscreen); "unpainted"
@@ -81,21 +81,34 @@ struct RecordRun
     }
 };
 
+// The peer is the record's old widget: a text box in txtUp's place.
+QPlainTextEdit *PeerBox(FrmMain &window)
+{
+    QWidget *ours = window.findChild<QWidget *>(QStringLiteral("txtUp"));
+    auto *box = new QPlainTextEdit(ours->parentWidget());
+    box->setGeometry(ours->geometry());
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ours->hide();
+    box->show();
+    return box;
+}
+
 void Record(bool peer)
 {
     FrmMain window(std::make_unique<FakeSerialControl>());
     window.setMessageShower([](const Message &) {});
     window.show();
     QApplication::processEvents();
-    auto *txtUp = window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    UploadRecord *record = &window.uploadRecord();
+    QPlainTextEdit *box = peer ? PeerBox(window) : nullptr;
     RecordRun run;
     if (peer) {
-        txtUp->setMaximumBlockCount(0);
-        run.append = [txtUp](const QString &text) {
+        run.append = [box](const QString &text) {
             for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-                QScrollBar *scroll = txtUp->verticalScrollBar();
+                QScrollBar *scroll = box->verticalScrollBar();
                 const bool following = scroll->value() == scroll->maximum();
-                QTextCursor end(txtUp->document());
+                QTextCursor end(box->document());
                 end.movePosition(QTextCursor::End);
                 end.insertText(line + QLatin1Char('\n'));
                 if (following)
@@ -103,7 +116,6 @@ void Record(bool peer)
             }
         };
     } else {
-        UploadRecord *record = &window.uploadRecord();
         run.append = [record](const QString &text) {
             for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
                 record->append(line + QStringLiteral("\r\n"));
@@ -118,7 +130,7 @@ void Record(bool peer)
         if (painting)
             QApplication::processEvents();
     };
-    const char *name = peer ? "per line, unbounded" : "batched, newest 100k";
+    const char *name = peer ? "per line, unbounded" : "batched, newest 1M";
     const double before = ResidentMegabytes();
     for (qint64 checkpoint : {qint64(1000), qint64(100000), qint64(1000000), qint64(3000000)}) {
         if (peer && checkpoint > 100000)
@@ -130,10 +142,15 @@ void Record(bool peer)
         const double unpainted = run.measure();
         painting = true;
         QApplication::processEvents();
-        std::printf("record %-22s at %8lld lines: %7.2f us per line painted, %6.2f unpainted; resident %6.1f MB (+%.1f MB), "
-                    "%d blocks kept\n",
-                    name, static_cast<long long>(run.lines), perLine, unpainted, ResidentMegabytes(),
-                    ResidentMegabytes() - before, txtUp->document()->blockCount());
+        const qint64 kept = peer ? box->document()->blockCount() - 1 : record->lines().count();
+        const double growth = ResidentMegabytes() - before;
+        std::printf("record %-22s at %8lld lines: %7.2f us per line painted, %6.2f unpainted; resident %6.1f MB (+%.1f MB, "
+                    "%.0f B per line kept), %lld lines kept",
+                    name, static_cast<long long>(run.lines), perLine, unpainted, ResidentMegabytes(), growth,
+                    growth * 1e6 / double(std::max<qint64>(kept, 1)), static_cast<long long>(kept));
+        if (!peer)
+            std::printf(", the lines' own %.1f B per line", double(record->lines().bytesHeld()) / double(kept));
+        std::printf("\n");
         std::fflush(stdout);
     }
 }

@@ -2,9 +2,13 @@
 // kx4816n-sim (or listening to its upload frames) on a pseudo-terminal, with
 // CPU per poll, the area repainted per poll cycle and the polls lost; then
 // libmodbus polling the same simulated sensor at the same rate, as the peer.
-//   bench_line [--baud 9600] [--interval 50] [--seconds 60] [--upload] [--paints] [--hidden]
+//   bench_line [--baud 9600] [--interval 50] [--seconds 60] [--upload] [--paints] [--hidden] [--noise]
+// --noise: 2 s into the measured time the simulator writes 1 MiB of noise in 4 KiB writes, for
+// both sides; printed are the longest the event loop stood still (a 5 ms timer's worst lateness),
+// the longest text txtState showed and the record's lines for it.
 // Run under xvfb-run so that painting reaches an X server, as on a desktop.
 #include "app/frmmain.h"
+#include "app/uploadrecord.h"
 #include "processusage.h"
 #include "serial/qserialportcontrol.h"
 
@@ -130,12 +134,15 @@ int main(int argc, char *argv[])
                         {"seconds", "Measured seconds", "s", "60"},
                         {"upload", "Listen to upload frames, one every interval, instead of polling"},
                         {"paints", "List the paint events per cycle of each widget"},
-                        {"hidden", "Never show the window: the cost without drawing"}});
+                        {"hidden", "Never show the window: the cost without drawing"},
+                        {"noise", "1 MiB of noise in 4 KiB writes, 2 s into the measured time"}});
     options.process(app);
     const QString baud = options.value("baud");
     const int interval = options.value("interval").toInt();
     const int seconds = options.value("seconds").toInt();
     const bool upload = options.isSet("upload");
+    const bool noise = options.isSet("noise");
+    const QStringList noiseArguments = noise ? QStringList{"--noise-burst", "1048576", "--noise-after", "4000"} : QStringList();
 
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
@@ -143,7 +150,7 @@ int main(int argc, char *argv[])
     QStringList simArguments{"--com", "1", "--pace"};
     if (upload)
         simArguments << "--mode" << "1" << "--upload-interval" << QString::number(interval);
-    StartSimulator(sim, simArguments);
+    StartSimulator(sim, simArguments + noiseArguments);
 
     FrmMain window(std::make_unique<QSerialPortControl>());
     window.setMessageShower([](const Message &m) { std::fprintf(stderr, "message: %s\n", qPrintable(m.text)); });
@@ -188,6 +195,21 @@ int main(int argc, char *argv[])
     const double cpuBefore = CpuMs();
     const long wakeUpsBefore = WakeUps();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    // The event loop's stalls: how late a 5 ms timer comes at worst.
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceBeat;
+    double worstStallMs = 0;
+    int longestState = 0;
+    QObject::connect(&beat, &QTimer::timeout, &app, [&] {
+        worstStallMs = std::max(worstStallMs, double(sinceBeat.nsecsElapsed()) / 1e6 - beat.interval());
+        sinceBeat.start();
+        longestState = std::max(longestState, int(window.text(Box::txtState).size()));
+    });
+    if (noise) {
+        sinceBeat.start();
+        beat.start(5);
+    }
     // In upload mode the cycle is a frame: close it at each one.
     if (upload)
         QObject::connect(&window.port(), &SerialControl::OnComm, &paints, [&] { paints.closeCycle(); });
@@ -218,6 +240,19 @@ int main(int argc, char *argv[])
                 100.0 * paints.unionArea / std::max<qint64>(cycles, 1) / windowArea,
                 100.0 * paints.summedArea / std::max<qint64>(cycles, 1) / windowArea,
                 double(paints.events) / std::max<qint64>(cycles, 1));
+    if (noise) {
+        const RecordLines &lines = window.uploadRecord().lines();
+        qsizetype noiseLines = 0;
+        qsizetype longestLine = 0;
+        for (qsizetype i = 0; i < lines.count(); ++i) {
+            const QString line = lines.line(i);
+            noiseLines += line.contains(QStringLiteral("无效数据"));
+            longestLine = std::max(longestLine, line.size());
+        }
+        std::printf("kx4816n-tool noise: worst stall %.1f ms; txtState at most %d characters; record %lld lines of noise, "
+                    "longest line %lld characters\n",
+                    worstStallMs, longestState, static_cast<long long>(noiseLines), static_cast<long long>(longestLine));
+    }
     if (options.isSet("paints")) {
         for (auto it = paints.byWidget.cbegin(); it != paints.byWidget.cend(); ++it)
             std::printf("  %-28s %5.2f paint events, %5.1f%% of the window per cycle\n", qPrintable(it.key()),
@@ -230,7 +265,7 @@ int main(int argc, char *argv[])
 
     // The peer on a fresh simulated sensor, at the same rate for the same time.
     QProcess peerSim;
-    const QString device = StartSimulator(peerSim, {"--no-link", "--pace"});
+    const QString device = StartSimulator(peerSim, QStringList{"--no-link", "--pace"} + noiseArguments);
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // An event loop, not waitForFinished: the simulator's output must keep being read, or it
@@ -241,10 +276,11 @@ int main(int argc, char *argv[])
     waiting.exec();
     const QStringList figures = QString::fromLocal8Bit(peer.readAllStandardOutput()).split(QLatin1Char(' '));
     Stop(peerSim);
-    if (figures.size() == 5) {
+    if (figures.size() == 6) {
         std::printf("libmodbus:    %s polls sent, %s answered; CPU %.3f ms per poll, %.1f wake-ups per poll; "
-                    "repainted 0%% (no window)\n",
-                    qPrintable(figures[1]), qPrintable(figures[2]), figures[3].toDouble(), figures[4].toDouble());
+                    "repainted 0%% (no window); longest poll %.1f ms\n",
+                    qPrintable(figures[1]), qPrintable(figures[2]), figures[3].toDouble(), figures[4].toDouble(),
+                    figures[5].toDouble());
     } else {
         std::printf("libmodbus peer failed\n");
     }

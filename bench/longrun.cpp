@@ -8,11 +8,11 @@
 //   bench_longrun [hours]      (default 24)
 #include "fakeserialcontrol.h"
 #include "app/frmmain.h"
+#include "app/uploadrecord.h"
 #include "modbus/requestframe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <cstdio>
@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
     window.Form_Load();
     window.show();
     QApplication::processEvents();
-    auto *record = window.findChild<QPlainTextEdit *>("txtUp");
+    const RecordLines &record = window.uploadRecord().lines();
 
     std::printf("hour  us/frame  RSS MiB  record lines\n");
     int tick = 0;
@@ -77,10 +77,10 @@ int main(int argc, char *argv[])
             port.calls.clear();
         }
         std::printf("%4d  %8.2f  %7.1f  %d\n", hour, double(timer.nsecsElapsed()) / 1e3 / (3600 * FramesPerSecond),
-                    ResidentMiB(), record->document()->blockCount());
+                    ResidentMiB(), int(record.count()));
         std::fflush(stdout);
     }
-    const int lines = record->document()->blockCount();
+    const int lines = int(record.count());
     QElapsedTimer clear;
     clear.start();
     window.findChild<QPushButton *>("Command2")->click();

@@ -1,5 +1,6 @@
 // The peer: a libmodbus RTU client reading the six live registers of unit 1 at
-// a fixed interval, printing its CPU and wake-ups per transaction. Used by bench_line.
+// a fixed interval, printing its CPU and wake-ups per transaction and its longest
+// transaction (how long it stood still). Used by bench_line.
 //   bench_libmodbus DEVICE BAUD INTERVAL_MS SECONDS
 #include "processusage.h"
 
@@ -43,15 +44,23 @@ int main(int argc, char *argv[])
     clock_gettime(CLOCK_MONOTONIC, &at);
     const double cpuBefore = CpuMs();
     const long wakeUpsBefore = WakeUps();
+    double longestMs = 0;
     for (long i = 0; i < polls; ++i) {
+        timespec before{};
+        clock_gettime(CLOCK_MONOTONIC, &before);
         if (modbus_read_registers(ctx, 0, 6, registers) == 6)
             ++answered;
+        timespec after{};
+        clock_gettime(CLOCK_MONOTONIC, &after);
+        const double ms = double(after.tv_sec - before.tv_sec) * 1e3 + double(after.tv_nsec - before.tv_nsec) / 1e6;
+        longestMs = ms > longestMs ? ms : longestMs;
         Advance(at, interval);
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
     }
     const double cpu = CpuMs() - cpuBefore;
     const long wakeUps = WakeUps() - wakeUpsBefore;
-    std::printf("libmodbus %ld %ld %.4f %.2f\n", polls, answered, cpu / double(polls), double(wakeUps) / double(polls));
+    std::printf("libmodbus %ld %ld %.4f %.2f %.1f\n", polls, answered, cpu / double(polls), double(wakeUps) / double(polls),
+                longestMs);
     modbus_close(ctx);
     modbus_free(ctx);
     return 0;

@@ -65,6 +65,9 @@ bool PtyLine::Open(QString *error)
     ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyLine::ReadAvailable);
+    m_writable = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
+    m_writable->setEnabled(false);
+    connect(m_writable, &QSocketNotifier::activated, this, &PtyLine::WriteFlood);
     return true;
 }
 
@@ -126,6 +129,22 @@ void PtyLine::WriteNow(const QByteArray &bytes)
 {
     const ssize_t written = ::write(m_master, bytes.constData(), std::size_t(bytes.size()));
     Q_UNUSED(written);
+}
+
+void PtyLine::Flood(const QByteArray &bytes, int piece)
+{
+    m_flood += bytes;
+    m_floodPiece = piece;
+    m_writable->setEnabled(true);
+}
+
+void PtyLine::WriteFlood()
+{
+    const ssize_t written = ::write(m_master, m_flood.constData(), std::size_t(qMin<qsizetype>(m_flood.size(), m_floodPiece)));
+    if (written > 0)
+        m_flood.remove(0, written);
+    if (m_flood.isEmpty())
+        m_writable->setEnabled(false);
 }
 
 int PtyLine::LineBaud() const

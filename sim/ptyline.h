@@ -27,6 +27,8 @@ public:
     // Each byte its own write, at the paced rate, or at the line's rate when not paced.
     void SetBytewise(bool on);
     void Send(const QByteArray &bytes);
+    // Unpaced, in writes of `piece` bytes, each as soon as the line has room: none dropped.
+    void Flood(const QByteArray &bytes, int piece);
     // The baud rate the tool set on its side of the line.
     int ToolBaud() const;
 
@@ -37,6 +39,7 @@ private:
     void ReadAvailable();
     void WritePaced();
     void WriteNow(const QByteArray &bytes);
+    void WriteFlood();
     int LineBaud() const;
 
     int m_master = -1;
@@ -50,4 +53,7 @@ private:
     qint64 m_burstSent = 0;
     QElapsedTimer m_burstClock;
     QTimer m_paceTimer;
+    QSocketNotifier *m_writable = nullptr;
+    QByteArray m_flood;
+    int m_floodPiece = 0;
 };

@@ -128,8 +128,15 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         "Meet bad-crc, no-answer or exception only in the replies to requests whose first "
         "register is in this list (e.g. 0,0x0B00); the others are answered well."),
                                      QStringLiteral("registers"));
+    const QCommandLineOption noiseBurst(QStringLiteral("noise-burst"), QStringLiteral(
+        "Once, --noise-after milliseconds after the start, write this many bytes of noise in 4 KiB "
+        "writes, as fast as the line takes them, unpaced (default 0: none)."),
+                                        QStringLiteral("bytes"), QStringLiteral("0"));
+    const QCommandLineOption noiseAfter(QStringLiteral("noise-after"),
+                                        QStringLiteral("Milliseconds from the start to the noise burst (default 2000)."),
+                                        QStringLiteral("ms"), QStringLiteral("2000"));
     parser.addOptions({com, noLink, address, addresses, mode, pace, baud, ownBaud, sleep, clock, upload, log, fault, gap,
-                       faultAt});
+                       faultAt, noiseBurst, noiseAfter});
     parser.process(arguments);
 
     int addressValue = 0;
@@ -149,6 +156,8 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         {baud, 300, 921600, &options->paceBaud},
         {ownBaud, 300, 921600, &options->ownBaud},
         {gap, 0, 60000, &options->splitGapMs},
+        {noiseBurst, 0, 1 << 30, &options->noiseBurstBytes},
+        {noiseAfter, 0, 3600000, &options->noiseBurstAfterMs},
     };
     for (const IntOption &i : ints) {
         const bool given = parser.isSet(i.option) || !i.option.defaultValues().isEmpty();

@@ -32,6 +32,10 @@ struct SimOptions
     SlaveEngine::Fault fault = SlaveEngine::Fault::None;
     LineFault lineFault = LineFault::None;
     int splitGapMs = 20;
+    // Bytes of noise written at once, in 4 KiB writes as fast as the line takes them,
+    // noiseBurstAfterMs after the start; 0: none.
+    int noiseBurstBytes = 0;
+    int noiseBurstAfterMs = 2000;
     // The reply fault only for requests whose first register is one of these; empty: all.
     QList<int> faultRegisters;
 };

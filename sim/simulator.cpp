@@ -1,5 +1,12 @@
 #include "simulator.h"
 
+namespace {
+
+// What a busy writer hands the line at a time.
+constexpr int NoiseBurstPiece = 4096;
+
+} // namespace
+
 Simulator::Simulator(const SimOptions &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
@@ -26,6 +33,9 @@ bool Simulator::Start(QString *error)
         return false;
     m_clock.start();
     m_uploadTimer.start();
+    if (m_options.noiseBurstBytes > 0)
+        QTimer::singleShot(m_options.noiseBurstAfterMs, this,
+                           [this] { m_line.Flood(Noise(m_options.noiseBurstBytes), NoiseBurstPiece); });
     return true;
 }
 
@@ -85,7 +95,7 @@ void Simulator::Send(const QList<QByteArray> &frames)
         return;
     switch (m_options.lineFault) {
     case LineFault::Noise:
-        m_line.Send(frame + Noise());
+        m_line.Send(frame + Noise(4));
         break;
     case LineFault::Split: {
         const qsizetype half = frame.size() / 2;
@@ -101,11 +111,12 @@ void Simulator::Send(const QList<QByteArray> &frames)
     }
 }
 
-// Four bytes from a fixed sequence, so that a run can be repeated.
-QByteArray Simulator::Noise()
+// Bytes from a fixed sequence, so that a run can be repeated.
+QByteArray Simulator::Noise(int bytes)
 {
     QByteArray noise;
-    for (int i = 0; i < 4; ++i) {
+    noise.reserve(bytes);
+    for (int i = 0; i < bytes; ++i) {
         m_noiseSeed = m_noiseSeed * 1103515245u + 12345u;
         noise.append(char(m_noiseSeed >> 16));
     }

@@ -32,7 +32,7 @@ private:
     void OnUploadTick();
     void SyncClock();
     void Send(const QList<QByteArray> &frames);
-    QByteArray Noise();
+    QByteArray Noise(int bytes);
 
     SimOptions m_options;
     std::vector<SlaveEngine> m_engines;

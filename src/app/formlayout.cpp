@@ -5,10 +5,12 @@
 #include "app/formstyle.h"
 #include "app/focuschain.h"
 #include "app/lamps.h"
+#include "app/recordview.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace FormLayout {
 
@@ -261,12 +265,17 @@ QWidget *Create(const Control &c, QWidget *parent)
         edit->setTextMargins(0, 0, 0, 0);
         return edit;
     }
-    case Kind::Memo:
-    case Kind::MemoScroll: {
+    case Kind::Memo: {
         auto *memo = new QPlainTextEdit(text, parent);
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo->setVerticalScrollBarPolicy(c.kind == Kind::MemoScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return memo;
+    }
+    case Kind::MemoScroll: {
+        auto *record = new RecordView(parent);
+        record->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        record->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return record;
     }
     case Kind::Button:
         return new QPushButton(text, parent);
@@ -384,6 +393,58 @@ void SetBuddies(QWidget *window)
     }
 }
 
+// The one colour of image within rect, if it has one.
+std::optional<QRgb> SolidColour(const QImage &image, const QRect &rect)
+{
+    const QRect inside = rect & image.rect();
+    if (inside != rect)
+        return std::nullopt;
+    const QRgb first = image.pixel(rect.topLeft());
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (row[x] != first)
+                return std::nullopt;
+    }
+    return first;
+}
+
+bool OverlapsLowerSibling(const QObjectList &siblings, qsizetype index, const QRect &rect)
+{
+    for (qsizetype i = 0; i < index; ++i) {
+        const auto *lower = qobject_cast<const QWidget *>(siblings.at(i));
+        if (lower && !lower->isHidden() && lower->geometry().intersects(rect))
+            return true;
+    }
+    return false;
+}
+
+// A label or box that lets its frame show through repaints the frame under it at
+// every change of its text. Where the frame is one colour beneath it, it fills
+// itself with that colour instead: the same pixels, and only its own repainted.
+void FillOverFrames(QWidget *window)
+{
+    for (QGroupBox *frame : window->findChildren<QGroupBox *>()) {
+        QImage ground(frame->size(), QImage::Format_RGB32);
+        frame->render(&ground, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        const QObjectList &children = frame->children();
+        for (qsizetype i = 0; i < children.size(); ++i) {
+            auto *widget = qobject_cast<QWidget *>(children.at(i));
+            if (!qobject_cast<QLabel *>(widget) && !qobject_cast<QLineEdit *>(widget))
+                continue;
+            const std::optional<QRgb> colour = SolidColour(ground, widget->geometry());
+            if (!colour || OverlapsLowerSibling(children, i, widget->geometry()))
+                continue;
+            // A role the style draws nothing else with: a box's frame is drawn from its Window colour.
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::AlternateBase, QColor(*colour));
+            widget->setPalette(palette);
+            widget->setBackgroundRole(QPalette::AlternateBase);
+            widget->setAutoFillBackground(true);
+        }
+    }
+}
+
 } // namespace
 
 int Pixels(int twips)
@@ -409,6 +470,7 @@ QFont FormFont()
 
 void Build(QWidget *window)
 {
+    std::vector<QWidget *> lines;
     for (const Control &c : Controls) {
         QWidget *parent = c.parent ? window->findChild<QWidget *>(QString::fromLatin1(c.parent)) : window;
         Q_ASSERT(parent);
@@ -416,9 +478,15 @@ void Build(QWidget *window)
         widget->setObjectName(QString::fromLatin1(c.name));
         if (c.kind != Kind::Line)
             widget->setGeometry(PixelRect(c));
+        else
+            lines.push_back(widget);
         ApplyLook(c, widget);
         ApplyAccessibility(c, widget);
     }
+    // Drawn over what they cross, so that a control filling its own ground does not hide them.
+    for (QWidget *line : lines)
+        line->raise();
+    FillOverFrames(window);
     SetBuddies(window);
     FocusChain::Install(window);
 }

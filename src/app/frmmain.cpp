@@ -6,6 +6,7 @@
 #include "app/lamps.h"
 #include "app/mainmenu.h"
 #include "app/readingskeeper.h"
+#include "app/recordview.h"
 #include "app/settingskeeper.h"
 #include "app/uploadrecord.h"
 #include "serial/serialcontrol.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -87,6 +89,9 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     m_client->setObjectName(QStringLiteral("frmMainClient"));
     FormLayout::Build(m_client);
     setCentralWidget(m_client);
+    m_paintHold.setSingleShot(true);
+    m_paintHold.setInterval(HoldPaintMs);
+    connect(&m_paintHold, &QTimer::timeout, this, &FrmMain::releasePaint);
     m_menu = new MainMenu(menuBar());
     for (int i = 0; i < int(txtValue.size()); ++i)
         txtValue[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtValue", i));
@@ -100,8 +105,7 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
         m_boxes[b] = control<QWidget>(BoxName(Box(b)));
     m_counters = {control<QLabel>("lblCounter"), control<QLabel>("lblErrCounter")};
     m_lamps = {control<QLabel>("imgNotConnected"), control<QLabel>("ImgYellow"), control<QLabel>("imgConnected")};
-    m_txtUp = control<QPlainTextEdit>("txtUp");
-    m_record = new UploadRecord(m_txtUp, this);
+    m_record = new UploadRecord(control<RecordView>("txtUp"), this);
     m_keeper = new ReadingsKeeper(m_session.exchange(), *m_menu, *m_record, *this, this);
 
     m_serialLink = std::make_unique<SerialLink>(m_session.port(), m_session.exchange(), *this, control<QComboBox>("Combo1"),
@@ -234,6 +238,28 @@ void FrmMain::bringToFront(Lamp lamp)
     const QObjectList &stack = image->parentWidget()->children();
     if (stack.isEmpty() || stack.last() != image)
         image->raise();
+    if (lamp != Lamp::ImgYellow)
+        releasePaint();
+    else if (!m_paintHold.isActive())
+        m_paintHold.start();
+}
+
+bool FrmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::UpdateRequest && m_paintHold.isActive()) {
+        m_paintHeld = true;
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void FrmMain::releasePaint()
+{
+    m_paintHold.stop();
+    if (!m_paintHeld)
+        return;
+    m_paintHeld = false;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 void FrmMain::showMessage(const Message &message)

@@ -7,6 +7,7 @@
 #include "session/toolsession.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -20,7 +21,6 @@ class MainMenu;
 class ReadingsKeeper;
 class SettingsKeeper;
 class UploadRecord;
-class QPlainTextEdit;
 class QPushButton;
 class SerialControl;
 
@@ -82,8 +82,15 @@ public:
 protected:
     // The last session's settings are kept as the window closes.
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // A request and its reply each change the window: the yellow lamp shows for the
+    // few milliseconds between them. Painting waits for the reply, HoldPaintMs at most,
+    // so that a poll costs one paint pass, not two.
+    static constexpr int HoldPaintMs = 50;
+    void releasePaint();
+
     template<typename T>
     T *control(const char *name) const;
     QWidget *box(Box box) const;
@@ -101,12 +108,14 @@ private:
     std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};
     std::array<QLabel *, 2> m_counters{};
     std::array<QLabel *, 3> m_lamps{};
-    QPlainTextEdit *m_txtUp = nullptr;
     QWidget *m_client = nullptr;
     MainMenu *m_menu = nullptr;
     UploadRecord *m_record = nullptr;
     ReadingsKeeper *m_keeper = nullptr;
     SettingsKeeper *m_settings = nullptr;
+
+    QTimer m_paintHold;
+    bool m_paintHeld = false;
 
     MessageSeam m_messages;
     ToolSession m_session;

@@ -74,7 +74,7 @@ void ReadingsKeeper::saveRecord()
     if (path.isEmpty())
         return;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArrayLiteral("\xEF\xBB\xBF") + m_record.text().toUtf8()) < 0
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArrayLiteral("\xEF\xBB\xBF")) < 0 || !m_record.write(file)
         || !file.commit())
         m_panel.showMessage({QStringLiteral("无法保存记录到 %1：%2").arg(path, file.errorString()), {}, true});
 }

@@ -1,21 +1,31 @@
 #include "app/uploadrecord.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QSignalBlocker>
-#include <QTextBlock>
-#include <QTextCursor>
+#include "app/recordview.h"
 
-UploadRecord::UploadRecord(QPlainTextEdit *view, QObject *parent)
+#include <QAction>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStyleHints>
+
+namespace {
+
+// The words of a text box's own menu, from Qt's translations as there.
+QString TextBoxWord(const char *word, QKeySequence::StandardKey key)
+{
+    const QString words = QCoreApplication::translate("QWidgetTextControl", word);
+    if (!QGuiApplication::styleHints()->showShortcutsInContextMenus())
+        return words;
+    return words + QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+}
+
+} // namespace
+
+UploadRecord::UploadRecord(RecordView *view, QObject *parent)
     : QObject(parent)
     , m_view(view)
 {
-    // The lines and the empty block after the last one.
-    m_view->setMaximumBlockCount(MaximumLines + 1);
-    // An undo history would keep every line ever inserted and dropped: memory without bound.
-    m_view->setUndoRedoEnabled(false);
+    m_view->setLines(&m_lines);
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(FlushMilliseconds);
     connect(&m_flushTimer, &QTimer::timeout, this, &UploadRecord::flush);
@@ -25,7 +35,7 @@ UploadRecord::UploadRecord(QPlainTextEdit *view, QObject *parent)
 
 void UploadRecord::append(const QString &text)
 {
-    m_pending += text;
+    m_lines.appendText(text);
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
 }
@@ -33,97 +43,24 @@ void UploadRecord::append(const QString &text)
 void UploadRecord::clear()
 {
     m_flushTimer.stop();
-    m_pending.clear();
-    m_view->clear();
+    m_lines.clear();
+    m_view->showNewLines();
 }
 
 void UploadRecord::flush()
 {
     m_flushTimer.stop();
-    if (m_pending.isEmpty())
-        return;
-    // The document holds lines, not line ends: each CR LF becomes one line break.
-    m_pending.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const int added = int(m_pending.count(QLatin1Char('\n')));
-    QScrollBar *scroll = m_view->verticalScrollBar();
-    const bool following = scroll->value() == scroll->maximum();
-    const int blocksBefore = m_view->document()->blockCount();
-    const int dropping = std::max(0, blocksBefore + added - m_view->document()->maximumBlockCount());
-    if (following)
-        followNewLines(dropping);
-    else
-        holdScrolledBackView(dropping);
-    m_pending.clear();
+    m_view->showNewLines();
 }
 
-void UploadRecord::insertPending()
+QString UploadRecord::text() const
 {
-    QTextCursor end(m_view->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(m_pending);
+    return m_lines.text(0, m_lines.count(), u"\r\n");
 }
 
-void UploadRecord::insertPendingUndrawn()
+bool UploadRecord::write(QIODevice &device) const
 {
-    QAbstractTextDocumentLayout *layout = m_view->document()->documentLayout();
-    {
-        // The layout asks for the whole view to be repainted at any change; the caller repaints what changed.
-        const QSignalBlocker quiet(layout);
-        insertPending();
-    }
-    // The scroll bar's range follows the document's size.
-    emit layout->documentSizeChanged(layout->documentSize());
-}
-
-int UploadRecord::topOf(int blockNumber) const
-{
-    return m_view->cursorRect(QTextCursor(m_view->document()->findBlockByNumber(blockNumber))).top();
-}
-
-void UploadRecord::followNewLines(int dropping)
-{
-    QWidget *viewport = m_view->viewport();
-    QScrollBar *scroll = m_view->verticalScrollBar();
-    const int lastBefore = m_view->document()->blockCount() - 1;
-    // The view stands on the same block number, which dropping the oldest lines shifts down the text.
-    const int top = m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
-    // Beyond the view's last line the drop moves every line shown: all is drawn anew.
-    if (top + dropping > lastBefore) {
-        insertPending();
-        scroll->setValue(scroll->maximum());
-        return;
-    }
-    const int shift = dropping > 0 ? topOf(top + dropping) - topOf(top) : 0;
-    insertPendingUndrawn();
-    // The view's pixels move with the text, by a copy; only what is new gets drawn.
-    viewport->scroll(0, -shift);
-    scroll->setValue(scroll->maximum());
-    const int changedFrom = std::max(0, topOf(lastBefore - dropping));
-    viewport->update(QRect(0, changedFrom, viewport->width(), viewport->height() - changedFrom));
-}
-
-void UploadRecord::holdScrolledBackView(int dropping)
-{
-    QScrollBar *scroll = m_view->verticalScrollBar();
-    const int valueBefore = scroll->value();
-    if (dropping == 0) {
-        // The new lines go below the view: only the scroll bar changes.
-        insertPendingUndrawn();
-        scroll->setValue(valueBefore);
-        return;
-    }
-    // Lines dropped from the top move the text up under a view scrolled back: hold it on its line.
-    const int topBefore = m_view->cursorForPosition(QPoint(0, 0)).blockNumber();
-    insertPending();
-    const int topNow = std::max(0, topBefore - dropping);
-    scroll->setValue(m_view->document()->findBlockByNumber(topNow).firstLineNumber());
-}
-
-QString UploadRecord::text()
-{
-    flush();
-    QString lines = m_view->toPlainText();
-    return lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return m_lines.write(device);
 }
 
 void UploadRecord::setContextActions(const QList<QAction *> &actions)
@@ -133,8 +70,15 @@ void UploadRecord::setContextActions(const QList<QAction *> &actions)
 
 void UploadRecord::showContextMenu(const QPoint &place)
 {
-    QMenu *menu = m_view->createStandardContextMenu(place);
+    auto *menu = new QMenu(m_view);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(TextBoxWord("&Copy", QKeySequence::Copy), m_view, &RecordView::copy);
+    copy->setObjectName(QStringLiteral("edit-copy"));
+    copy->setEnabled(m_view->hasSelection());
+    menu->addSeparator();
+    QAction *all = menu->addAction(TextBoxWord("Select All", QKeySequence::SelectAll), m_view, &RecordView::selectAll);
+    all->setObjectName(QStringLiteral("select-all"));
+    all->setEnabled(m_view->shownLines() > 0);
     menu->addSeparator();
     menu->addActions(m_contextActions);
     menu->popup(m_view->viewport()->mapToGlobal(place));

@@ -1,29 +1,32 @@
 #pragma once
 
+#include "record/recordlines.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 class QAction;
-class QPlainTextEdit;
+class QIODevice;
+class RecordView;
 
-// The upload record txtUp as frames fill it, a line each. Lines are gathered
-// and drawn together at display pace, so a burst of frames costs one layout
-// and one scroll rather than one per frame; a scroll copies the view's pixels
-// and draws only the new lines; the record keeps the most recent
-// lines and drops the oldest from the top; while the operator has scrolled
-// back, new lines leave the view where it is.
+// The upload record txtUp as frames fill it, a line each. A line goes into
+// the record's lines when it comes, so that none is lost and saving takes
+// all; the view takes them at most a few times a second, so that a burst of
+// frames costs one draw. The record keeps the most recent lines and drops
+// the oldest; while the operator has scrolled back, new lines leave the view
+// where it is.
 class UploadRecord : public QObject
 {
     Q_OBJECT
 
 public:
-    // Hours at the fastest polling; the log file keeps everything.
-    static constexpr int MaximumLines = 100000;
-    // About one frame of the display.
-    static constexpr int FlushMilliseconds = 16;
+    // Weeks at the fastest polling; the log file keeps everything.
+    static constexpr int MaximumLines = 1000000;
+    // Four draws a second: faster than an operator reads a stream of lines.
+    static constexpr int FlushMilliseconds = 250;
 
-    explicit UploadRecord(QPlainTextEdit *view, QObject *parent = nullptr);
+    explicit UploadRecord(RecordView *view, QObject *parent = nullptr);
 
     // text holds whole lines, each ending CR LF.
     void append(const QString &text);
@@ -32,23 +35,20 @@ public:
     void flush();
 
     // The record as it stands, lines ending CR LF, what is gathered included.
-    QString text();
+    QString text() const;
+    // The same as UTF-8.
+    bool write(QIODevice &device) const;
+    const RecordLines &lines() const { return m_lines; }
+    RecordView &view() const { return *m_view; }
 
     // Beside copy and select all in the record's context menu.
     void setContextActions(const QList<QAction *> &actions);
 
 private:
-    void insertPending();
-    // Inserts without the layout's repaint of the whole view.
-    void insertPendingUndrawn();
-    // In the view's coordinates.
-    int topOf(int blockNumber) const;
-    void followNewLines(int dropping);
-    void holdScrolledBackView(int dropping);
     void showContextMenu(const QPoint &place);
 
-    QPlainTextEdit *m_view;
-    QString m_pending;
+    RecordView *m_view;
+    RecordLines m_lines{MaximumLines};
     QTimer m_flushTimer;
     QList<QAction *> m_contextActions;
 };

@@ -106,7 +106,7 @@ void Exchange::onLineEvent(int)
 void Exchange::onBytes(const QByteArray &bytes)
 {
     if (!m_suspended)
-        m_panel.setText(Box::txtState, ReceivedHex(bytes));
+        m_panel.setText(Box::txtState, ShownHex(bytes));
 }
 
 void Exchange::onJudged(const Reception &reception)
@@ -119,7 +119,15 @@ void Exchange::onJudged(const Reception &reception)
         m_panel.bringToFront(Lamp::imgConnected);
         return;
     }
-    recordFailure(m_requestKind, reception.bytes, VerdictWord(reception.verdict, reception.exceptionCode));
+    const QString word = VerdictWord(reception.verdict, reception.exceptionCode);
+    const bool noise = reception.verdict == Verdict::Noise;
+    if (noise && m_inNoise) {
+        // However the engine cut a run of noise, the record gives it one line.
+        emit frameReceived({m_clock(), reception.bytes, m_requestKind, false, word, std::nullopt});
+        return;
+    }
+    recordFailure(m_requestKind, reception.bytes, word);
+    m_inNoise = noise;
 }
 
 void Exchange::onOutcome(qint16 kind, const RequestFrame &request, const Outcome &outcome)
@@ -166,6 +174,7 @@ void Exchange::decode(qint16 kind, const QByteArray &frame)
 
 void Exchange::recordGood(qint16 kind, const QByteArray &frame, const std::optional<LiveReading> &reading)
 {
+    m_inNoise = false;
     const QDateTime when = m_clock();
     const QString stamp = RecordTimeStamp(when, QLocale::system());
     // Any other good reply puts on the record what the live boxes hold, as the record always has.
@@ -177,6 +186,7 @@ void Exchange::recordGood(qint16 kind, const QByteArray &frame, const std::optio
 
 void Exchange::recordFailure(qint16 kind, const QByteArray &bytes, const QString &word)
 {
+    m_inNoise = false;
     const QDateTime when = m_clock();
     m_panel.appendRecord(VerdictRecordLine(RecordTimeStamp(when, QLocale::system()), word));
     emit frameReceived({when, bytes, kind, false, word, std::nullopt});
@@ -235,21 +245,48 @@ QString VerdictWord(Verdict verdict, quint8 exceptionCode)
     return {};
 }
 
+QString ShownHex(const QByteArray &bytes)
+{
+    if (bytes.size() <= ShownHexBytes)
+        return ReceivedHex(bytes);
+    return ReceivedHex(bytes.left(ShownHexBytes)) + QStringLiteral(" …");
+}
+
 QString NoAnswerHint()
 {
     return QStringLiteral("无应答（请检查设备地址、波特率，以及传感器是否在休眠）");
 }
+
+namespace {
+
+// The locale's long time form may carry a time zone, some in brackets; the record does not.
+QString TimeFormatWithoutZone(const QLocale &locale)
+{
+    static const QRegularExpression zone(QStringLiteral(R"(\s*\(?t+\)?)"));
+    return locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+}
+
+// Building the form reads the locale's data and runs an expression: once per locale, not per frame.
+const QString &TimeFormatOf(const QLocale &locale)
+{
+    static QLocale formatted = QLocale::c();
+    static QString format = TimeFormatWithoutZone(formatted);
+    if (formatted != locale) {
+        formatted = locale;
+        format = TimeFormatWithoutZone(locale);
+    }
+    return format;
+}
+
+} // namespace
 
 QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
 {
     // The C locale's short date ("31 Dec 2026") is nobody's usual form; a machine without a locale reads ISO 8601 best.
     if (locale.language() == QLocale::C)
         return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    // The locale's long time form may carry a time zone, some in brackets; the record does not.
-    static const QRegularExpression zone(QStringLiteral(R"(\s*\(?t+\)?)"));
-    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(when.time(), timeFormat);
+        + locale.toString(when.time(), TimeFormatOf(locale));
 }
 
 QString UploadRecordLine(const QString &timeStamp, const QString &moisture,

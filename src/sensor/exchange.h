@@ -99,10 +99,19 @@ private:
     bool m_suspended = false;
     // The first time-out after good replies carries a hint; the next ones do not.
     bool m_hinted = false;
+    // The record's last line is noise, and nothing else has come since.
+    bool m_inNoise = false;
 };
 
 // The words the window shows for what the engine judged.
 QString VerdictWord(Verdict verdict, quint8 exceptionCode = 0);
+
+// The longest RTU frame: a block of received bytes is shown whole up to this.
+constexpr int ShownHexBytes = 256;
+
+// A received block as txtState shows it: as hex, the bytes beyond ShownHexBytes left out and
+// marked " …", so that a burst of noise costs the box no more than a frame does.
+QString ShownHex(const QByteArray &bytes);
 
 // What the record says of the first silent request after good replies.
 QString NoAnswerHint();

@@ -1,4 +1,5 @@
 #include "app/frmmain.h"
+#include "app/recordview.h"
 #include "app/mainmenu.h"
 #include "serial/qserialportcontrol.h"
 #include "app/readingskeeper.h"
@@ -6,7 +7,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -205,7 +205,7 @@ void TestLine::singleRead()
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
     QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("1"));
     QCOMPARE(m_window->counter(Counter::lblErrCounter), QStringLiteral("1"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->blockCount(), 2, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->findChild<RecordView *>(QStringLiteral("txtUp"))->shownLines(), 1, Patience);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -235,8 +235,8 @@ void TestLine::activeUploadFrames()
 
     click(QStringLiteral("Command2"));
     QCOMPARE(m_window->frontLamp(), Lamp::ImgYellow);
-    auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
-    QTRY_VERIFY_WITH_TIMEOUT(record->blockCount() > 3, Patience);
+    auto *record = m_window->findChild<RecordView *>(QStringLiteral("txtUp"));
+    QTRY_VERIFY_WITH_TIMEOUT(record->shownLines() > 2, Patience);
     QCOMPARE(m_window->counter(Counter::lblCounter), QStringLiteral("0"));
     // A reader that fell behind takes two frames with one event and shows them as one block;
     // the uploads go on, each alone again once the reader has caught up.
@@ -248,8 +248,8 @@ void TestLine::activeUploadFrames()
     QCOMPARE(Hex(frame.left(3)), QStringLiteral("01 03 06"));
     QCOMPARE(m_window->value(2), QStringLiteral("1.00"));
     // The record draws at display pace: the line of the values now shown comes with the next batch.
-    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
-                                                            + m_window->value(1) + QStringLiteral(" 1.00\n")),
+    QTRY_VERIFY_WITH_TIMEOUT(record->plainText().contains(QLatin1Char(' ') + m_window->value(0) + QLatin1Char(' ')
+                                                          + m_window->value(1) + QStringLiteral(" 1.00\n")),
                              Patience);
 
     type(QStringLiteral("txtValue_3"), QStringLiteral("0"));
@@ -370,12 +370,12 @@ void TestLine::pluggedBackPollingGoesOn()
     QVERIFY(m_sim->waitForFinished(Patience));
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->port().PortOpen(), Patience);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->exchange().PortReady(), Patience);
-    const auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
-    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().contains(QStringLiteral("串口已断开，等待设备重新接入")), Patience);
+    const auto *record = m_window->findChild<RecordView *>(QStringLiteral("txtUp"));
+    QTRY_VERIFY_WITH_TIMEOUT(record->plainText().contains(QStringLiteral("串口已断开，等待设备重新接入")), Patience);
 
     startSimulator();
     QTRY_VERIFY_WITH_TIMEOUT(m_window->port().PortOpen(), Patience);
-    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().contains(QStringLiteral("串口已重新连接")), Patience);
+    QTRY_VERIFY_WITH_TIMEOUT(record->plainText().contains(QStringLiteral("串口已重新连接")), Patience);
     const QString readsBefore = m_window->counter(Counter::lblCounter);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->counter(Counter::lblCounter) != readsBefore, Patience);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
@@ -406,10 +406,10 @@ void TestLine::faultyReplyChangesNoBox()
         type(QStringLiteral("txtStationID"), QStringLiteral("9"));
     const QString station = m_window->text(Box::txtStationID);
     const QString before = values(0, 15);
-    auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    auto *record = m_window->findChild<RecordView *>(QStringLiteral("txtUp"));
 
     click(button);
-    QTRY_VERIFY_WITH_TIMEOUT(record->toPlainText().endsWith(QLatin1Char(' ') + verdict + QLatin1Char('\n')),
+    QTRY_VERIFY_WITH_TIMEOUT(record->plainText().endsWith(QLatin1Char(' ') + verdict + QLatin1Char('\n')),
                              Patience);
     QCOMPARE(values(0, 15), before);
     QCOMPARE(m_window->text(Box::txtStationID), station);
@@ -444,7 +444,7 @@ void TestLine::repliesBrokenOnTheLineStillDecode()
     QTRY_COMPARE_WITH_TIMEOUT(m_window->frontLamp(), Lamp::imgConnected, Patience);
     QCOMPARE(values(2, 5), QStringLiteral("1.00 0 10 360"));
     // The record draws its lines at the display's pace, after the frame's event.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText().contains(
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<RecordView *>(QStringLiteral("txtUp"))->plainText().contains(
                                  QStringLiteral(" 1.00\n")),
                              Patience);
 }
@@ -455,12 +455,12 @@ void TestLine::uploadFramesDecodedWhereverListeningBegins()
 {
     restart({QStringLiteral("--mode"), QStringLiteral("1"), QStringLiteral("--upload-interval"),
              QStringLiteral("15"), QStringLiteral("--pace")});
-    auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    auto *record = m_window->findChild<RecordView *>(QStringLiteral("txtUp"));
     const QRegularExpression line(QStringLiteral(" (3\\d\\.\\d\\d) (3\\.\\d\\d) 1\\.00$"));
     for (int start = 0; start < 5; ++start) {
         click(QStringLiteral("Command2"));
-        QTRY_VERIFY_WITH_TIMEOUT(record->blockCount() > 10, Patience);
-        QStringList lines = record->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QTRY_VERIFY_WITH_TIMEOUT(record->shownLines() > 9, Patience);
+        QStringList lines = record->plainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         // Joined mid-frame, the frame's tail is said to be no frame, once.
         if (lines.first().endsWith(QStringLiteral(" 无效数据")))
             lines.removeFirst();
@@ -520,8 +520,8 @@ void TestLine::logAndChartTheSimulatorsFrames()
 void TestLine::silenceIsSaidOnceWithItsHint()
 {
     restart({QStringLiteral("--fault"), QStringLiteral("no-answer")});
-    auto *record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
-    const auto recordLines = [record] { return record->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
+    auto *record = m_window->findChild<RecordView *>(QStringLiteral("txtUp"));
+    const auto recordLines = [record] { return record->plainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts); };
     for (int read = 1; read <= 2; ++read) {
         click(QStringLiteral("comDoOnce"));
         QTRY_COMPARE_WITH_TIMEOUT(recordLines().size(), read, Patience);
@@ -542,7 +542,7 @@ void TestLine::uploadsAfterAModeOneStoreAreReadings()
     click(QStringLiteral("cmdSet_0"));
     TrendWindow &trend = m_window->readingsKeeper().trendWindow();
     QTRY_VERIFY_WITH_TIMEOUT(trend.pointCount() >= 3, Patience);
-    const QString record = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText();
+    const QString record = m_window->findChild<RecordView *>(QStringLiteral("txtUp"))->plainText();
     // The store's own line repeats the boxes as they were; every later one is an upload's values.
     const QRegularExpression reading(QStringLiteral(" [\\d.]+ [\\d.]+ [\\d.]+$"));
     for (const QString &line : record.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

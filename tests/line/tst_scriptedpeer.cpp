@@ -1,4 +1,5 @@
 #include "app/frmmain.h"
+#include "app/recordview.h"
 #include "serial/portfolder.h"
 #include "serial/qserialportcontrol.h"
 #include "stopprocess.h"
@@ -6,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -105,7 +105,7 @@ void TestScriptedPeer::click(const QString &button)
 
 QString TestScriptedPeer::record() const
 {
-    return m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtUp"))->toPlainText();
+    return m_window->findChild<RecordView *>(QStringLiteral("txtUp"))->plainText();
 }
 
 void TestScriptedPeer::brokenReplyIsNoReading_data()

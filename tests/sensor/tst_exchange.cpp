@@ -38,6 +38,14 @@ struct Rig
         panel.setText(Box::txtState, QStringLiteral("old reply"));
     }
 
+    qsizetype bytesHandedOn() const
+    {
+        qsizetype bytes = 0;
+        for (const ReceivedFrame &frame : frames)
+            bytes += frame.bytes.size();
+        return bytes;
+    }
+
     QStringList verdicts() const
     {
         QStringList list;
@@ -69,6 +77,10 @@ private slots:
     void otherEventOnlyCounts();
     void bytesBeforeAnyRequest_data();
     void bytesBeforeAnyRequest();
+    void noiseIsBounded_data();
+    void noiseIsBounded();
+    void shownHex_data();
+    void shownHex();
     void decoderByKind();
     void recordLinesAppend();
     void timeStampFollowsTheLocale_data();
@@ -221,6 +233,68 @@ void TestExchange::bytesBeforeAnyRequest()
     QVERIFY(!decoded);
     QVERIFY(rig.panel.lamps.isEmpty());
     QCOMPARE(rig.panel.values[0], QStringLiteral("0"));
+}
+
+QByteArray Noise(int bytes)
+{
+    QByteArray noise;
+    quint32 seed = 0x4816;
+    while (noise.size() < bytes) {
+        seed = seed * 1103515245u + 12345u;
+        noise.append(char(seed >> 16));
+    }
+    return noise;
+}
+
+void TestExchange::noiseIsBounded_data()
+{
+    QTest::addColumn<int>("blockBytes");
+    QTest::addColumn<int>("blocks");
+    QTest::newRow("a block the engine cuts in two") << 4096 << 1;
+    QTest::newRow("many blocks") << 4096 << 16;
+    QTest::newRow("byte by byte") << 1 << 600;
+}
+
+// A run of noise, however long and however cut, is one record line, and txtState shows no
+// more of a block than the longest frame; every piece still goes to those who keep frames.
+void TestExchange::noiseIsBounded()
+{
+    QFETCH(int, blockBytes);
+    QFETCH(int, blocks);
+    Rig rig;
+    rig.port.setRThreshold(1);
+    const QByteArray noise = Noise(blockBytes * blocks);
+    int longestShown = 0;
+    for (int b = 0; b < blocks; ++b) {
+        rig.port.receive(noise.mid(qsizetype(b) * blockBytes, blockBytes));
+        longestShown = std::max(longestShown, int(rig.panel.text(Box::txtState).size()));
+    }
+    QTRY_COMPARE(rig.bytesHandedOn(), noise.size());
+    QCOMPARE(rig.panel.record, Line(QStringLiteral("无效数据")));
+    QVERIFY(longestShown <= 3 * ShownHexBytes + 2);
+    // A good reply ends the run: the next noise has a line of its own.
+    rig.exchange.SendChecked(ReadOne, 2);
+    rig.port.receive(ReadOneReply);
+    rig.port.receive(Noise(600));
+    QTRY_COMPARE(rig.panel.record.count(QStringLiteral("无效数据")), 2);
+}
+
+void TestExchange::shownHex_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing") << QByteArray() << QString();
+    QTest::newRow("a reply") << ReadOneReply << " 01 03 02 00 0A 38 43";
+    QTest::newRow("the longest frame, whole") << QByteArray(256, '\x5A') << QString(" 5A").repeated(256);
+    QTest::newRow("a byte more") << QByteArray(257, '\x5A') << QString(" 5A").repeated(256) + " …";
+    QTest::newRow("a burst") << QByteArray(65536, '\x00') << QString(" 00").repeated(256) + " …";
+}
+
+void TestExchange::shownHex()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(ShownHex(bytes), shown);
 }
 
 void TestExchange::decoderByKind()

@@ -226,7 +226,7 @@ void TestReplies::replyCases()
     QCOMPARE(rig.exchange.awaitingReply(), waiting);
     QCOMPARE(rig.panel.lamps, lamps);
     // One record line per frame: the values of a good one (what the live boxes
-    // hold, for a reply that brings none), its word for any other.
+    // hold, for a reply that brings none), its word for any other; a run of noise, one line.
     const QString stamp = RecordTimeStamp(QDateTime(QDate(2026, 12, 31), QTime(5, 6, 7)), QLocale::system());
     const auto valuesOf = [&rig](const ReceivedFrame &frame) {
         if (!frame.reading)
@@ -235,8 +235,13 @@ void TestReplies::replyCases()
             + QLatin1Char(' ') + RangeText(frame.reading->range);
     };
     QString record;
-    for (const ReceivedFrame &frame : std::as_const(rig.frames))
+    const QString noise = VerdictWord(Verdict::Noise);
+    for (qsizetype i = 0; i < rig.frames.size(); ++i) {
+        const ReceivedFrame &frame = rig.frames.at(i);
+        if (i > 0 && frame.verdict == noise && rig.frames.at(i - 1).verdict == noise)
+            continue;
         record += stamp + QLatin1Char(' ') + (frame.good ? valuesOf(frame) : frame.verdict) + QStringLiteral("\r\n");
+    }
     QCOMPARE(rig.panel.record, record);
     if (decoded) {
         QCOMPARE(kind.probe(rig), kind.probed);

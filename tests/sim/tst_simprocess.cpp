@@ -30,6 +30,8 @@ private slots:
     void lineFaults();
     void sharedLine_data();
     void sharedLine();
+    void noiseBurst_data();
+    void noiseBurst();
     void existingLink_data();
     void existingLink();
 
@@ -182,6 +184,24 @@ void TestSimProcess::pacesAtTheGivenBaudRate()
     clock.start();
     QCOMPARE(Exchange(ReadLive, 17).size(), 17);
     QVERIFY2(clock.elapsed() >= 130, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSimProcess::noiseBurst_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("less than a write") << 100;
+    QTest::newRow("more than the line holds at once") << 100000;
+}
+
+// All of it comes, none dropped while the reader lags.
+void TestSimProcess::noiseBurst()
+{
+    QFETCH(int, bytes);
+    QVERIFY(OpenPort(Start({QStringLiteral("--no-link"), QStringLiteral("--noise-burst"), QString::number(bytes),
+                            QStringLiteral("--noise-after"), QStringLiteral("0")})));
+    QByteArray noise;
+    QTRY_VERIFY_WITH_TIMEOUT((noise += m_port->readAll()).size() >= bytes, 10000);
+    QCOMPARE(noise.size(), bytes);
 }
 
 void TestSimProcess::lineFaults_data()

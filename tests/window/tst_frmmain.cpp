@@ -1,6 +1,7 @@
 #include "fakeserialcontrol.h"
 #include "app/formlayout.h"
 #include "app/frmmain.h"
+#include "app/recordview.h"
 #include "app/helpwindow.h"
 #include "app/mainmenu.h"
 
@@ -314,7 +315,8 @@ void TestFrmMain::everyBoxAndButtonHasAnAccessibleName()
         if (qobject_cast<QLineEdit *>(widget) && qobject_cast<QComboBox *>(widget->parentWidget()))
             continue; // a list's own edit field
         if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QPushButton *>(widget)
-            || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QComboBox *>(widget))
+            || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<RecordView *>(widget)
+            || qobject_cast<QComboBox *>(widget))
             QVERIFY2(!AccessibleName(widget).isEmpty(), qPrintable(widget->objectName()));
     }
     QCOMPARE(AccessibleName(rig.find("txtStationID")), QStringLiteral("设备地址"));
@@ -508,9 +510,9 @@ void TestFrmMain::recordKeepsEveryLine()
     Rig rig;
     rig.window.appendRecord(QStringLiteral("a 1 2 3\r\n"));
     rig.window.appendRecord(QStringLiteral("b 4 5 6\r\n"));
-    QTRY_COMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
+    QTRY_COMPARE(rig.find<RecordView>("txtUp")->plainText(), QStringLiteral("a 1 2 3\nb 4 5 6\n"));
     rig.window.clearRecord();
-    QCOMPARE(rig.find<QPlainTextEdit>("txtUp")->toPlainText(), QString());
+    QCOMPARE(rig.find<RecordView>("txtUp")->plainText(), QString());
 }
 
 void TestFrmMain::lampOrder()

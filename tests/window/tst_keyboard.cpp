@@ -1,4 +1,5 @@
 #include "shownwindow.h"
+#include "app/recordview.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -94,8 +95,9 @@ void TestKeyboard::tabVisitsColumnByColumn()
     QCOMPARE(rig.walk(), Columns);
     QCOMPARE(rig.walk(Qt::ShiftModifier), Reversed(Columns));
     // The multi-line boxes passed Tab on rather than taking it in.
-    for (const char *memo : {"txtCommand", "txtState", "txtUp"})
+    for (const char *memo : {"txtCommand", "txtState"})
         QVERIFY2(!rig.window.findChild<QPlainTextEdit *>(memo)->toPlainText().contains(QLatin1Char('\t')), memo);
+    QVERIFY(!rig.window.findChild<RecordView *>("txtUp")->plainText().contains(QLatin1Char('\t')));
 }
 
 void TestKeyboard::expandedPanelJoinsTheChain()

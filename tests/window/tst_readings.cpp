@@ -2,6 +2,7 @@
 #include "filesizelimit.h"
 #include "frames.h"
 #include "app/frmmain.h"
+#include "app/recordview.h"
 #include "app/mainmenu.h"
 #include "app/readingskeeper.h"
 #include "app/trendwindow.h"
@@ -10,11 +11,9 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QtTest>
 
 #include <qcustomplot.h>
@@ -43,7 +42,7 @@ struct Rig
         window.Form_Load();
     }
 
-    QPlainTextEdit *txtUp() { return window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp")); }
+    RecordView *txtUp() { return window.findChild<RecordView *>(QStringLiteral("txtUp")); }
     MainMenu &menu() { return window.mainMenu(); }
     TrendWindow &trend() { return window.readingsKeeper().trendWindow(); }
     void click(const char *button) { window.findChild<QPushButton *>(QString::fromLatin1(button))->click(); }
@@ -140,7 +139,7 @@ void TestReadings::logFileThatCannotBeOpened()
 
     rig.singleRead(4321);
     QCOMPARE(rig.window.value(0), QStringLiteral("43.21"));
-    QTRY_COMPARE(rig.txtUp()->blockCount(), 2);
+    QTRY_COMPARE(rig.txtUp()->shownLines(), 1);
     QCOMPARE(rig.messages.size(), 1);
 }
 
@@ -168,7 +167,7 @@ void TestReadings::logWriteFailureGivesOneMessage()
     QVERIFY(rig.messages.first().text.contains(QStringLiteral("停止记录")));
     rig.port->receive(UploadFrame(2000, 3000));
     QCOMPARE(rig.window.value(0), QStringLiteral("20.00"));
-    QTRY_COMPARE(rig.txtUp()->blockCount(), 6 + 1);
+    QTRY_COMPARE(rig.txtUp()->shownLines(), 6);
     QCOMPARE(rig.messages.size(), 1);
 }
 
@@ -246,10 +245,10 @@ void TestReadings::recordDropsTheOldest()
     rig.window.appendRecord(lines);
     rig.window.appendRecord(QStringLiteral("newest\r\n"));
     rig.window.uploadRecord().flush();
-    QTextDocument *document = rig.txtUp()->document();
-    QCOMPARE(document->blockCount(), UploadRecord::MaximumLines + 1);
-    QCOMPARE(document->firstBlock().text(), QStringLiteral("line 6"));
-    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("newest"));
+    const RecordLines &kept = rig.window.uploadRecord().lines();
+    QCOMPARE(rig.txtUp()->shownLines(), UploadRecord::MaximumLines);
+    QCOMPARE(kept.line(0), QStringLiteral("line 6"));
+    QCOMPARE(kept.line(kept.count() - 1), QStringLiteral("newest"));
 }
 
 void TestReadings::recordBatchesItsDrawing()
@@ -263,8 +262,8 @@ void TestReadings::recordBatchesItsDrawing()
     // Decoded and counted per frame, drawn together.
     QCOMPARE(rig.window.value(0), QStringLiteral("10.49"));
     QCOMPARE(rig.window.counter(Counter::lblErrCounter), QStringLiteral("50"));
-    QCOMPARE(rig.txtUp()->blockCount(), 1);
-    QTRY_COMPARE(rig.txtUp()->blockCount(), 50 + 1);
+    QCOMPARE(rig.txtUp()->shownLines(), 0);
+    QTRY_COMPARE(rig.txtUp()->shownLines(), 50);
     QCOMPARE(rig.txtUp()->verticalScrollBar()->value(), rig.txtUp()->verticalScrollBar()->maximum());
 }
 
@@ -280,18 +279,18 @@ void TestReadings::scrolledBackViewStays()
     record.append(lines);
     record.flush();
     QScrollBar *scroll = rig.txtUp()->verticalScrollBar();
-    const auto topLine = [&] { return rig.txtUp()->cursorForPosition(QPoint(0, 0)).block().text(); };
+    const auto topLine = [&] { return record.lines().line(rig.txtUp()->topLine()); };
     scroll->setValue(scroll->maximum() / 2);
     const QString shown = topLine();
 
     record.append(QStringLiteral("one more\r\n"));
     record.flush();
-    QCOMPARE(rig.txtUp()->document()->firstBlock().text(), QStringLiteral("line 0"));
+    QCOMPARE(record.lines().line(0), QStringLiteral("line 0"));
     QCOMPARE(topLine(), shown);
     // Past the cap the oldest lines go from the top; the view keeps its line still.
     record.append(QStringLiteral("more\r\nand more\r\n"));
     record.flush();
-    QCOMPARE(rig.txtUp()->document()->firstBlock().text(), QStringLiteral("line 2"));
+    QCOMPARE(record.lines().line(0), QStringLiteral("line 2"));
     QCOMPARE(topLine(), shown);
 
     // Back at the end, it follows again.

@@ -1,8 +1,8 @@
 #include "fakeserialcontrol.h"
 #include "app/frmmain.h"
+#include "app/recordview.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -114,9 +114,9 @@ void TestSession::wholeSession()
 
     // Drawn at display pace: a line per reply, one for each stray byte behind a
     // poll's reply, and the empty one after the last.
-    QPlainTextEdit *record = s.window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
-    QTRY_COMPARE(record->blockCount(), 8 + 3 + 1);
-    QCOMPARE(record->toPlainText().count(QStringLiteral("无效数据")), 3);
+    RecordView *record = s.window.findChild<RecordView *>(QStringLiteral("txtUp"));
+    QTRY_COMPARE(record->shownLines(), 8 + 3);
+    QCOMPARE(record->plainText().count(QStringLiteral("无效数据")), 3);
     QVERIFY(s.messages.isEmpty());
 }
 

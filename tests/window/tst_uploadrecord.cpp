@@ -1,14 +1,13 @@
 #include "fakeserialcontrol.h"
 #include "app/frmmain.h"
+#include "app/recordview.h"
 #include "app/uploadrecord.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QImage>
 #include <QPaintEvent>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QtTest>
 
 namespace {
@@ -53,6 +52,10 @@ class TestUploadRecord : public QObject
 private slots:
     void drawsOnlyWhatChanged_data();
     void drawsOnlyWhatChanged();
+    void batchedButNoneLost_data();
+    void batchedButNoneLost();
+    void copiesAsATextBox_data();
+    void copiesAsATextBox();
 };
 
 void TestUploadRecord::drawsOnlyWhatChanged_data()
@@ -84,7 +87,7 @@ void TestUploadRecord::drawsOnlyWhatChanged()
     FrmMain window{std::unique_ptr<SerialControl>(new FakeSerialControl)};
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *view = window.findChild<QPlainTextEdit *>(QStringLiteral("txtUp"));
+    auto *view = window.findChild<RecordView *>(QStringLiteral("txtUp"));
     UploadRecord &record = window.uploadRecord();
     record.append(Lines(before));
     record.flush();
@@ -102,17 +105,67 @@ void TestUploadRecord::drawsOnlyWhatChanged()
     Settle();
     viewport->removeEventFilter(&painted);
 
-    // The empty block after the last line is a line high.
-    const int lineSpacing = int(view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock()).height());
+    const int lineSpacing = view->lineHeight();
     QVERIFY2(painted.region.boundingRect().height() <= paintedLines * lineSpacing,
              qPrintable(QStringLiteral("%1 px painted, %2 px a line").arg(painted.region.boundingRect().height()).arg(lineSpacing)));
     QCOMPARE(scroll->value(), scrolledBack ? valueBefore : scroll->maximum());
-    QCOMPARE(view->document()->lastBlock().previous().text(), arriving.split(QStringLiteral("\r\n")).at(arriving.count(QStringLiteral("\r\n")) - 1));
+    QCOMPARE(record.lines().line(record.lines().count() - 1), arriving.split(QStringLiteral("\r\n")).at(arriving.count(QStringLiteral("\r\n")) - 1));
     const QPoint at = viewport->mapTo(&window, QPoint());
     const QImage shown = window.screen()->grabWindow(window.winId(), at.x(), at.y(), viewport->width(), viewport->height())
                              .toImage().convertToFormat(QImage::Format_RGB32);
     const QImage repainted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, repainted);
+}
+
+void TestUploadRecord::batchedButNoneLost_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one") << 1;
+    QTest::newRow("a burst") << 50;
+    QTest::newRow("more than a screenful many times") << 5000;
+}
+
+// Every line is in the record at once, for saving; the view takes them together.
+void TestUploadRecord::batchedButNoneLost()
+{
+    QFETCH(int, lines);
+    FrmMain window{std::unique_ptr<SerialControl>(new FakeSerialControl)};
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *view = window.findChild<RecordView *>(QStringLiteral("txtUp"));
+    const QString all = Lines(lines);
+    for (const QString &line : all.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        window.appendRecord(line + QStringLiteral("\r\n"));
+    QCOMPARE(window.uploadRecord().text(), all);
+    QCOMPARE(view->shownLines(), 0);
+    QTRY_COMPARE(view->shownLines(), lines);
+    QCOMPARE(view->plainText(), QString(all).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+}
+
+void TestUploadRecord::copiesAsATextBox_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("two lines") << "a 1 2 3\r\nb 4 5 6\r\n" << "a 1 2 3\nb 4 5 6\n";
+    QTest::newRow("a long line") << Lines(1) << Lines(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// Select all and copy give the lines as the text box that held them gave them: each ending LF.
+void TestUploadRecord::copiesAsATextBox()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, copied);
+    FrmMain window{std::unique_ptr<SerialControl>(new FakeSerialControl)};
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *view = window.findChild<RecordView *>(QStringLiteral("txtUp"));
+    window.appendRecord(lines);
+    window.uploadRecord().flush();
+    QApplication::clipboard()->clear();
+    QTest::keySequence(view, QKeySequence::SelectAll);
+    QTest::keySequence(view, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), copied);
 }
 
 QTEST_MAIN(TestUploadRecord)

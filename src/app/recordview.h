@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+
+class RecordLines;
+class QTextLayout;
+
+// Draws the lines of a RecordLines that are in view, and only those: a
+// record of a million lines costs a screenful to draw. The scroll bar counts
+// lines; a line wider than the view wraps, as in a text box. New lines are
+// taken when told (showNewLines), so that drawing keeps the screen's pace
+// however fast lines come; the view follows the end unless scrolled back,
+// and a view scrolled back stays on its line while the oldest lines go.
+// Whole lines are selected with the mouse or Ctrl+A and copied with Ctrl+C,
+// each line ending LF, as a text box copies them.
+class RecordView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit RecordView(QWidget *parent = nullptr);
+    ~RecordView() override;
+
+    void setLines(const RecordLines *lines);
+    // Takes what was appended and dropped since the last time, cleared lines included.
+    void showNewLines();
+
+    // The lines taken so far, each ending LF, as a text box gives its text.
+    QString plainText() const;
+    qsizetype shownLines() const;
+    // The index of the line at the top of the view.
+    qsizetype topLine() const;
+    int lineHeight() const;
+
+    bool hasSelection() const { return m_anchor >= 0; }
+    QString selectedText() const;
+    void selectAll();
+    void copy() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Lines by their number since the first ever appended, which dropping does not change.
+    qint64 topNumber() const;
+    qint64 lineAt(int y) const;
+    int rowsOf(qint64 number) const;
+    void layOut(QTextLayout &layout, qint64 number) const;
+    int textWidth() const;
+    // The lowest top line at which the newest line is still wholly in view.
+    qsizetype lastTop() const;
+    void updateRange();
+    void setTopQuietly(qsizetype top);
+    void followNewLines(qint64 oldTop, qint64 oldEnd);
+    bool selected(qint64 number) const;
+    void select(qint64 number, bool extend);
+
+    const RecordLines *m_lines = nullptr;
+    qint64 m_shownFirst = 0;
+    qint64 m_shownEnd = 0;
+    qint64 m_anchor = -1;
+    qint64 m_cursor = -1;
+    bool m_quiet = false;
+};
