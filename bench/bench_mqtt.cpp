@@ -3,6 +3,7 @@
 // of the journal), and the drain of a backlog that an outage left in the journal. The peer
 // is mosquitto_pub -l -q 1, publishing the same payloads from standard input with no
 // journal. bench/README.md has the figures.
+#include "freeport.h"
 #include "cli/journal.h"
 #include "cli/mqttpublisher.h"
 
@@ -14,9 +15,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -26,19 +24,6 @@ namespace {
 const QByteArray Payload = QByteArrayLiteral(
     R"({"time":"2026-05-01T00:30:00.250Z","utc_offset":"+08:00","address":3,"moisture":33.35,"voltage":3.11,)"
     R"("range":1.00,"mode":0,"status":"ok"})");
-
-quint16 FreePort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr *>(&address), length);
-    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 std::unique_ptr<QProcess> StartBroker(const QTemporaryDir &dir, quint16 port)
 {

@@ -1,3 +1,4 @@
+#include "freeport.h"
 #include "serial/portfolder.h"
 #include "startprocess.h"
 #include "stopprocess.h"
@@ -11,9 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <netinet/in.h>
 #include <sys/stat.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -27,20 +26,6 @@ namespace {
 
 constexpr int Patience = 30000;
 const QString Prefix = QStringLiteral("field");
-
-// A port nobody listens on now, for the broker to take.
-quint16 FreePort()
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr *>(&address), length);
-    ::getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 // A reading as the subscriber and the files name it: its time and address.
 QString Key(const QJsonObject &reading)
