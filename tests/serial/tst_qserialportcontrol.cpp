@@ -72,6 +72,7 @@ private slots:
     void closedPortIsHarmless();
     void farEndVanishes_data();
     void farEndVanishes();
+    void transientResourceErrorKeepsTheLine();
 
 private:
     PortLinks m_links;
@@ -322,6 +323,28 @@ void TestQSerialPortControl::farEndVanishes()
     QCOMPARE(line.events.size(), 1);
     // A dead line left open repeats its error without end.
     QVERIFY2(portErrors.size() < 10, qPrintable(QString::number(portErrors.size())));
+}
+
+// QSerialPort reports a read that raced its notifier (EAGAIN) as a ResourceError:
+// with the device still there the line goes on; once it hangs up, it fails.
+void TestQSerialPortControl::transientResourceErrorKeepsTheLine()
+{
+    Line line(m_links);
+    QVERIFY(line.control.setPortOpen(true));
+    line.control.setRThreshold(1);
+    auto *port = line.control.findChild<QSerialPort *>();
+    emit port->errorOccurred(QSerialPort::ResourceError);
+    QCoreApplication::processEvents();
+    QVERIFY(line.control.PortOpen());
+    QVERIFY(line.events.isEmpty());
+    QVERIFY(line.control.setOutput("x"));
+    QVERIFY(line.far.send("y"));
+    QTRY_COMPARE_WITH_TIMEOUT(line.events, QList<int>{SerialControl::EventReceive}, Timeout);
+
+    line.far.closeMaster();
+    QTRY_COMPARE_WITH_TIMEOUT(line.events.size(), 2, Timeout);
+    QCOMPARE(line.events.last(), int(SerialControl::EventLineError));
+    QVERIFY(!line.control.PortOpen());
 }
 
 QTEST_GUILESS_MAIN(TestQSerialPortControl)
