@@ -49,6 +49,7 @@ private slots:
     void calibrationReads();
     void sensorVanishes();
     void pluggedBackPollingGoesOn();
+    void singleReadsWhilePolling();
     void faultyReplyChangesNoBox_data();
     void faultyReplyChangesNoBox();
     void repliesBrokenOnTheLineStillDecode_data();
@@ -382,6 +383,25 @@ void TestLine::pluggedBackPollingGoesOn()
     QTRY_COMPARE_WITH_TIMEOUT(Hex(lastLogged(QStringLiteral("IN")).bytes), QStringLiteral("01 03 00 00 00 06 C5 C8"), Patience);
     // One message for the closed port, however many ticks fell in the gap.
     QCOMPARE(m_messages, QStringList{QStringLiteral("打开串口出错，请确定串口是否已被占用")});
+}
+
+// "单次" pressed while "循环" polls: each read waits its turn, the port stays open
+// and every reply is a reading.
+void TestLine::singleReadsWhilePolling()
+{
+    type(QStringLiteral("txtTimerSet"), QStringLiteral("50"));
+    click(QStringLiteral("cmdOneM"));
+    for (int press = 0; press < 4; ++press) {
+        const QString before = m_window->counter(Counter::lblErrCounter);
+        click(QStringLiteral("comDoOnce"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->counter(Counter::lblErrCounter) != before, Patience);
+    }
+    click(QStringLiteral("cmdStopOnce"));
+    QVERIFY(m_window->port().PortOpen());
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('\n'))));
+    const auto *record = m_window->findChild<RecordView *>(QStringLiteral("txtUp"));
+    QTRY_VERIFY_WITH_TIMEOUT(record->plainText().contains(QStringLiteral(" 1.00\n")), Patience);
+    QVERIFY2(!record->plainText().contains(QStringLiteral("迟到")), qPrintable(record->plainText()));
 }
 
 void TestLine::faultyReplyChangesNoBox_data()
