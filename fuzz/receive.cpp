@@ -244,7 +244,12 @@ struct Rig
 
     void checkFrames()
     {
-        Check(panel.appended == frames.size() && panel.lineEnded, "one record line per frame handed on");
+        // A run of noise, however the engine cut it, is one record line; every other frame has its own.
+        qsizetype noise = 0;
+        for (const ReceivedFrame &frame : std::as_const(frames))
+            noise += frame.verdict == VerdictWord(Verdict::Noise) ? 1 : 0;
+        Check(panel.appended <= frames.size() && panel.appended >= frames.size() - noise && panel.lineEnded,
+              "a record line per frame handed on, one per run of noise");
         bool anyGood = false;
         for (const ReceivedFrame &frame : std::as_const(frames)) {
             anyGood = anyGood || frame.good;
