@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ const QList<CliCommand> PortCommands = LineCommands + QList<CliCommand>{CliComma
 const QList<CliCommand> FormatCommands = QList<CliCommand>{CliCommand::Ports} + PortCommands;
 
 const Option Options[] = {
-    {"port", "COMn|DEVICE", PortCommands},
+    {"port", "COMn|DEVICE|tcp://HOST:PORT", PortCommands},
     {"baud", "RATE", OneSensorCommands + QList<CliCommand>{CliCommand::Address, CliCommand::Scan, CliCommand::Watch}},
     {"address", "A", OneSensorCommands + QList<CliCommand>{CliCommand::Watch}},
     {"count", "N", {CliCommand::Read, CliCommand::Watch}},
@@ -104,18 +105,39 @@ std::optional<int> WholeNumber(const QString &text, int low, int high)
     return n;
 }
 
+// tcp://HOST:PORT, the port given.
+std::optional<PortName> ReadServer(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const int port = url.port();
+    if (!url.isValid() || url.host().isEmpty() || port < 1 || !url.userInfo().isEmpty()
+        || !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    PortName name;
+    name.host = url.host();
+    name.tcpPort = quint16(port);
+    return name;
+}
+
 std::optional<PortName> ReadPort(const QString &text)
 {
+    if (text.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive))
+        return ReadServer(text);
     static const QRegularExpression com(QStringLiteral("^COM([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = com.match(text);
     if (match.hasMatch()) {
         const std::optional<int> n = WholeNumber(match.captured(1), 1, ComCount);
         if (!n)
             return std::nullopt;
-        return PortName{*n, {}};
+        PortName name;
+        name.comNumber = *n;
+        return name;
     }
-    if (text.contains(QLatin1Char('/')))
-        return PortName{1, text};
+    if (text.contains(QLatin1Char('/'))) {
+        PortName name;
+        name.device = text;
+        return name;
+    }
     return std::nullopt;
 }
 
@@ -184,7 +206,7 @@ bool Reader::commonOptions()
     if (given("port")) {
         const std::optional<PortName> port = ReadPort(value("port"));
         if (!port)
-            return refuse(QStringLiteral("--port %1: must be COM1 to COM25 or a device path").arg(value("port")));
+            return refuse(QStringLiteral("--port %1: must be COM1 to COM25, a device path or tcp://HOST:PORT").arg(value("port")));
         m_options.port = *port;
     }
     if (given("format")) {
@@ -352,6 +374,9 @@ QString StoreRefusalReason(int row, const QString &text)
 
 QString PortName::shown() const
 {
+    if (!host.isEmpty())
+        return QStringLiteral("tcp://%1:%2").arg(host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host)
+            .arg(tcpPort);
     return device.isEmpty() ? QStringLiteral("COM%1").arg(comNumber) : device;
 }
 
@@ -454,8 +479,10 @@ Commands:
                          broker has it
 
 Options:
-  --port COMn|DEVICE     COM1 to COM25, resolved as the window does, or a device
-                         path (default COM1)
+  --port COMn|DEVICE|tcp://HOST:PORT
+                         COM1 to COM25, resolved as the window does, a device
+                         path, or a serial server that passes RTU frames
+                         unchanged over TCP (default COM1)
   --baud RATE            line rate of the commands that talk to one sensor:
                          2400, 4800, 9600 or 19200 (default 9600); scan: may be
                          repeated (default all four)

@@ -27,11 +27,13 @@ enum CliExit {
 enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply, Scan, Watch };
 enum class OutputFormat { Text, Csv, Json };
 
-// COMn, resolved as the window resolves it, or a device path.
+// COMn, resolved as the window resolves it, a device path, or a serial server.
 struct PortName
 {
     int comNumber = 1;
     QString device;  // non-empty: this path instead of COMn
+    QString host;    // non-empty: the serial server at host and tcpPort instead of either
+    quint16 tcpPort = 0;
 
     QString shown() const;
 };

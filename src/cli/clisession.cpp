@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 
+#include "cli/portcontrol.h"
 #include "cli/scancommand.h"
 #include "cli/watchcommand.h"
 #include "record/profile.h"
@@ -127,13 +128,12 @@ CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream 
     , m_out(out)
     , m_err(err)
     , m_writer(out, options.format)
-    , m_engine(m_port)
+    , m_port(MakePortControl(options.port))
+    , m_engine(*m_port)
     , m_transaction(m_engine)
 {
     m_transaction.setPolicy(options.policy);
-    m_port.setCommPort(options.port.comNumber);
-    m_port.setDevice(options.port.device);
-    m_port.setSettings(LineSettingsText(options.baud));
+    m_port->setSettings(LineSettingsText(options.baud));
 }
 
 int CliSession::run()
@@ -182,7 +182,7 @@ int CliSession::ports()
 
 int CliSession::find()
 {
-    SensorFinder finder(m_port, m_engine);
+    SensorFinder finder(*m_port, m_engine);
     finder.setPolicy(m_options.policy);
     const FinderResult result = RunFinder(finder, FinderRates());
     switch (result.status) {
@@ -320,7 +320,7 @@ int CliSession::apply()
 
 int CliSession::scan()
 {
-    const ScanCommandResult result = RunScanCommand(m_options.scan, m_options.port.shown(), m_port, m_engine, m_writer);
+    const ScanCommandResult result = RunScanCommand(m_options.scan, m_options.port.shown(), *m_port, m_engine, m_writer);
     return result.code == ExitDone ? ExitDone : fail(result.code, result.reason);
 }
 
@@ -328,19 +328,18 @@ int CliSession::watch()
 {
     if (const int code = openPort())
         return code;
-    WatchCommand command(m_options, m_port, m_transaction, m_out, m_err);
+    WatchCommand command(m_options, *m_port, m_transaction, m_out, m_err);
     return command.run();
 }
 
 int CliSession::openPort()
 {
-    if (m_port.setPortOpen(true))
+    if (m_port->setPortOpen(true))
         return ExitDone;
-    const QString device = m_options.port.device.isEmpty() ? ResolvePortDevice(m_options.port.comNumber)
-                                                           : m_options.port.device;
+    const QString device = m_port->DevicePath();
     if (device.isEmpty())
         return fail(ExitPort, QStringLiteral("%1 names no device (see kx4816n-cli ports)").arg(m_options.port.shown()));
-    const QString why = m_port.OpenFailure();
+    const QString why = m_port->OpenFailure();
     const QString named = device == m_options.port.shown() ? device
                                                             : QStringLiteral("%1 (%2)").arg(m_options.port.shown(), device);
     return fail(ExitPort, QStringLiteral("cannot open %1 at %2 baud: %3")

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "cli/clioptions.h"
-#include "serial/qserialportcontrol.h"
+#include "serial/serialcontrol.h"
 #include "cli/recordwriter.h"
 #include "modbus/requestengine.h"
 #include "modbus/transaction.h"
+
+#include <memory>
 
 class QTextStream;
 
@@ -38,7 +40,7 @@ private:
     QTextStream &m_out;
     QTextStream &m_err;
     RecordWriter m_writer;
-    QSerialPortControl m_port;
+    std::unique_ptr<SerialControl> m_port;
     RequestEngine m_engine;
     Transaction m_transaction;
 };

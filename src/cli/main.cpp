@@ -1,5 +1,5 @@
 #include "cli/clisession.h"
-#include "serial/qserialportcontrol.h"
+#include "serial/openfailure.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kx4816n-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KX4816N_VERSION));
-    QSerialPortControl::setFailureWords(FailureWords::English);
+    SetOpenFailureWords(FailureWords::English);
     QTextStream out(stdout);
     QTextStream err(stderr);
     return RunCli(QCoreApplication::arguments().mid(1), out, err);

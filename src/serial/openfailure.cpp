@@ -2,6 +2,8 @@
 
 namespace {
 
+FailureWords Words = FailureWords::Chinese;
+
 QString Chinese(const OpenFailureCause &c)
 {
     switch (c.kind) {
@@ -23,6 +25,12 @@ QString Chinese(const OpenFailureCause &c)
         return QStringLiteral("%1: 串口正被其他程序占用").arg(c.device);
     case OpenFailureCause::Busy:
         return QStringLiteral("%1: 串口正被占用").arg(c.device);
+    case OpenFailureCause::Refused:
+        return QStringLiteral("%1: 串口服务器拒绝连接").arg(c.device);
+    case OpenFailureCause::HostUnknown:
+        return QStringLiteral("%1: 找不到这个主机").arg(c.device);
+    case OpenFailureCause::NoConnection:
+        return QStringLiteral("%1: 串口服务器在 %2 秒内没有接受连接").arg(c.device, c.detail);
     case OpenFailureCause::Other:
         break;
     }
@@ -51,6 +59,12 @@ QString English(const OpenFailureCause &c)
         return QStringLiteral("%1: in use by another program").arg(c.device);
     case OpenFailureCause::Busy:
         return QStringLiteral("%1: the port is busy").arg(c.device);
+    case OpenFailureCause::Refused:
+        return QStringLiteral("%1: the serial server refused the connection").arg(c.device);
+    case OpenFailureCause::HostUnknown:
+        return QStringLiteral("%1: no such host").arg(c.device);
+    case OpenFailureCause::NoConnection:
+        return QStringLiteral("%1: the serial server did not take the connection within %2 s").arg(c.device, c.detail);
     case OpenFailureCause::Other:
         break;
     }
@@ -62,4 +76,14 @@ QString English(const OpenFailureCause &c)
 QString OpenFailureText(const OpenFailureCause &cause, FailureWords words)
 {
     return words == FailureWords::Chinese ? Chinese(cause) : English(cause);
+}
+
+void SetOpenFailureWords(FailureWords words)
+{
+    Words = words;
+}
+
+FailureWords OpenFailureWords()
+{
+    return Words;
 }

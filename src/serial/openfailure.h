@@ -14,6 +14,9 @@ struct OpenFailureCause
         NoPermission,  // the device is there, its access bits keep this user out
         InUse,         // another program holds it
         Busy,          // the driver refused to open it
+        Refused,       // a serial server: nothing listens at its address and port
+        HostUnknown,   // a serial server: its host name does not resolve
+        NoConnection,  // a serial server: the connection did not come up in time
         Other,         // the system's own words say why
     };
 
@@ -32,3 +35,8 @@ enum class FailureWords { Chinese, English };
 // "<device>: <why>": Chinese for the window's message detail, English for
 // kx4816n-cli's reasons.
 QString OpenFailureText(const OpenFailureCause &cause, FailureWords words);
+
+// The words OpenFailure() speaks in, for every control of the program:
+// Chinese (the window's) unless the program says otherwise.
+void SetOpenFailureWords(FailureWords words);
+FailureWords OpenFailureWords();

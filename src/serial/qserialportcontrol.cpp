@@ -6,12 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-FailureWords Words = FailureWords::Chinese;
-
-} // namespace
-
 QSerialPortControl::QSerialPortControl(QObject *parent)
     : SerialControl(parent)
     , m_port(new QSerialPort(this))
@@ -39,11 +33,6 @@ QString QSerialPortControl::DevicePath() const
 QString QSerialPortControl::OpenFailure() const
 {
     return m_openFailure;
-}
-
-void QSerialPortControl::setFailureWords(FailureWords words)
-{
-    Words = words;
 }
 
 int QSerialPortControl::CommPort() const
@@ -180,7 +169,7 @@ bool QSerialPortControl::open()
 bool QSerialPortControl::failOpen(OpenFailureCause cause, OpenFailureCause::Kind kind)
 {
     cause.kind = kind;
-    m_openFailure = OpenFailureText(cause, Words);
+    m_openFailure = OpenFailureText(cause, OpenFailureWords());
     return false;
 }
 

@@ -31,9 +31,6 @@ public:
     bool PortOpen() const override;
     QString DevicePath() const override;
     QString OpenFailure() const override;
-    // The words OpenFailure() speaks in, for every control of the program:
-    // Chinese (the window's) unless the program says otherwise.
-    static void setFailureWords(FailureWords words);
 
     // Input always yields every waiting byte, raw: these change nothing.
     void setInputMode(int mode) override;

@@ -1,4 +1,5 @@
 #include "modbus/requestframe.h"
+#include "freeport.h"
 #include "profiletexts.h"
 #include "serial/portfolder.h"
 #include "startprocess.h"
@@ -26,6 +27,13 @@ namespace {
 
 constexpr int Patience = 30000;
 
+// The simulator's first sensor, read at the start of its time.
+QRegularExpression LiveRecord()
+{
+    return QRegularExpression(QStringLiteral(
+        R"(^time=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z address=1 moisture=33\.\d\d voltage=3\.10 range=1\.00 mode=0 wake=10 sleep=360$)"));
+}
+
 struct Run
 {
     int code = -1;
@@ -45,6 +53,7 @@ private slots:
 
     void portsNamesTheDeviceBehindCom1();
     void readOnceAndRepeated();
+    void readThroughASerialServer();
     void readFormats_data();
     void readFormats();
     void setStoresAndReadsBack();
@@ -71,6 +80,7 @@ private slots:
 private:
     void startSimulator(const QStringList &arguments = {});
     void startPymodbus(const QStringList &arguments = {});
+    void startSerialServer(quint16 port);
     bool start(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
                QProcess::ProcessChannel channel, const QByteArray &marker);
     static Run cli(const QStringList &arguments);
@@ -146,6 +156,21 @@ void TestCli::startPymodbus(const QStringList &arguments)
                   "ready\n"));
 }
 
+// The simulator's pty behind a TCP port on loopback, as an RS-485-to-Ethernet converter passes the line.
+void TestCli::startSerialServer(quint16 port)
+{
+    const QString socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    if (socat.isEmpty())
+        QSKIP("socat is missing: scripts/install-deps installs it");
+    const QString simDevice = m_simDevice;
+    QVERIFY(start(m_pty, socat,
+                  {QStringLiteral("-d"), QStringLiteral("-d"),
+                   QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port),
+                   QStringLiteral("FILE:%1,raw,echo=0").arg(simDevice)},
+                  QProcess::StandardError, "listening on"));
+    m_simDevice = simDevice;
+}
+
 Run TestCli::cli(const QStringList &arguments)
 {
     QProcess process;
@@ -178,8 +203,7 @@ void TestCli::portsNamesTheDeviceBehindCom1()
 void TestCli::readOnceAndRepeated()
 {
     startSimulator();
-    const QRegularExpression record(QStringLiteral(
-        R"(^time=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z address=1 moisture=33\.\d\d voltage=3\.10 range=1\.00 mode=0 wake=10 sleep=360$)"));
+    const QRegularExpression record = LiveRecord();
     Run run = cli({"read"});
     QCOMPARE(run.code, 0);
     QVERIFY2(record.match(run.out.trimmed()).hasMatch(), qPrintable(run.out));
@@ -190,6 +214,25 @@ void TestCli::readOnceAndRepeated()
     for (const QString &line : lines)
         QVERIFY2(record.match(line).hasMatch(), qPrintable(line));
     QCOMPARE(simLog().count(QStringLiteral("IN  01 03 00 00 00 06 C5 C8")), 5);
+}
+
+void TestCli::readThroughASerialServer()
+{
+    startSimulator();
+    const quint16 port = FreePort();
+    // The time, and the moisture that drifts with the sensor's time, aside: the pty's record.
+    const QRegularExpression varying(QStringLiteral("^time=\\S+ |moisture=\\S+ "));
+    const QRegularExpression record = LiveRecord();
+    // Over the pty first: the relay holds the pty from its first connection on.
+    const Run direct = cli({"read"});
+    QCOMPARE(direct.code, 0);
+    startSerialServer(port);
+    const Run served = cli({"read", "--port", QStringLiteral("tcp://127.0.0.1:%1").arg(port)});
+    QCOMPARE(served.err, QString());
+    QCOMPARE(served.code, 0);
+    QVERIFY2(record.match(served.out.trimmed()).hasMatch(), qPrintable(served.out));
+    QCOMPARE(served.out.trimmed().remove(varying), direct.out.trimmed().remove(varying));
+    QCOMPARE(simLog().count(QStringLiteral("IN  FA 03 00 00 00 06")), 2);
 }
 
 void TestCli::readFormats_data()
@@ -303,6 +346,10 @@ void TestCli::failures_data()
                                   << "COM7 names no device";
     QTest::newRow("missing path: 2") << none << QStringList{"find", "--port", "/dev/kx4816n-none"} << 2
                                      << "/dev/kx4816n-none: the port does not open";
+    const QString refusing = QStringLiteral("tcp://127.0.0.1:%1").arg(FreePort());
+    QTest::newRow("serial server refuses: 2") << none << QStringList{"read", "--port", refusing} << 2
+                                              << QStringLiteral("cannot open %1 at 9600 baud: %1: the serial server "
+                                                                "refused the connection").arg(refusing);
     QTest::newRow("bad argument: 1") << QStringList{} << QStringList{"set", "--wake", "65001"} << 1
                                      << "wake 65001: above 65000";
     // Two's complement would make -1 a 65535 in every sensor on the line.

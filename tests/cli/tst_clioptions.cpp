@@ -20,6 +20,8 @@ private slots:
     void addressChangeRoundsDown();
     void portNames_data();
     void portNames();
+    void serverNames_data();
+    void serverNames();
     void lineOptions();
     void profileFiles_data();
     void profileFiles();
@@ -47,6 +49,12 @@ void TestCliOptions::refused_data()
     QTest::newRow("baud for find") << QStringList{"find", "--baud", "9600"} << "--baud does not apply to find";
     QTest::newRow("COM26") << QStringList{"read", "--port", "COM26"} << "--port COM26: must be COM1 to COM25";
     QTest::newRow("port word") << QStringList{"read", "--port", "usb"} << "--port usb";
+    QTest::newRow("server without port") << QStringList{"read", "--port", "tcp://10.0.0.7"}
+                                         << "--port tcp://10.0.0.7: must be COM1 to COM25, a device path or tcp://HOST:PORT";
+    QTest::newRow("server without host") << QStringList{"read", "--port", "tcp://:4001"} << "--port tcp://:4001";
+    QTest::newRow("server port 0") << QStringList{"read", "--port", "tcp://10.0.0.7:0"} << "--port tcp://10.0.0.7:0";
+    QTest::newRow("server port 65536") << QStringList{"read", "--port", "tcp://10.0.0.7:65536"} << "--port tcp://10.0.0.7:65536";
+    QTest::newRow("server with a path") << QStringList{"read", "--port", "tcp://10.0.0.7:4001/x"} << "--port tcp://10.0.0.7:4001/x";
     QTest::newRow("count 0") << QStringList{"read", "--count", "0"} << "--count 0: must be a whole number, 1 to";
     QTest::newRow("baud text") << QStringList{"read", "--baud", "fast"} << "--baud fast";
     QTest::newRow("a rate the sensor lacks") << QStringList{"read", "--baud", "123"} << "--baud 123: the sensor runs at";
@@ -191,6 +199,30 @@ void TestCliOptions::portNames()
     QVERIFY2(parsed.options, qPrintable(parsed.error));
     QCOMPARE(parsed.options->port.comNumber, number);
     QCOMPARE(parsed.options->port.device, device);
+}
+
+void TestCliOptions::serverNames_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("tcpPort");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("address") << "tcp://192.168.1.20:4001" << "192.168.1.20" << 4001 << "tcp://192.168.1.20:4001";
+    QTest::newRow("host name") << "TCP://rs485-gw.local:502" << "rs485-gw.local" << 502 << "tcp://rs485-gw.local:502";
+    QTest::newRow("IPv6") << "tcp://[::1]:4001" << "::1" << 4001 << "tcp://[::1]:4001";
+}
+
+void TestCliOptions::serverNames()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, host);
+    QFETCH(int, tcpPort);
+    QFETCH(QString, shown);
+    const ParsedArguments parsed = ParseCliArguments({"scan", "--port", port});
+    QVERIFY2(parsed.options, qPrintable(parsed.error));
+    QCOMPARE(parsed.options->port.host, host);
+    QCOMPARE(int(parsed.options->port.tcpPort), tcpPort);
+    QCOMPARE(parsed.options->port.shown(), shown);
 }
 
 void TestCliOptions::lineOptions()

@@ -140,11 +140,11 @@ void TestWindowsPorts::missingComPortFailsToOpen()
 {
     QFETCH(FailureWords, words);
     QFETCH(QString, failure);
-    QSerialPortControl::setFailureWords(words);
+    SetOpenFailureWords(words);
     QSerialPortControl control;
     control.setCommPort(31);
     QVERIFY(!control.setPortOpen(true));
-    QSerialPortControl::setFailureWords(FailureWords::Chinese);
+    SetOpenFailureWords(FailureWords::Chinese);
     QVERIFY(!control.PortOpen());
     QCOMPARE(control.DevicePath(), QStringLiteral("COM31"));
     QCOMPARE(control.OpenFailure(), failure);
