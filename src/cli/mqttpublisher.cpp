@@ -25,6 +25,8 @@ constexpr int FirstRetryMs = 1000;
 constexpr int LastRetryMs = 60000;
 // How long the loop waits in select() when nothing comes; a publish wakes it at once.
 constexpr int LoopWaitMs = 250;
+constexpr int DisconnectWaitMs = 1000;
+constexpr int DisconnectLoopMs = 20;
 // Readings published and not yet acknowledged: libmosquitto's own in-flight bound.
 constexpr int Window = 20;
 // Long enough for a connection that is up to hang up; a connect that hangs is left behind.
@@ -177,6 +179,11 @@ void MqttLink::run()
         }
         while (rc == MOSQ_ERR_SUCCESS && !stopping)
             rc = mosquitto_loop(client, LoopWaitMs, 1);
+        // On the way out the DISCONNECT must reach the broker before the socket
+        // closes, or the broker sends the last will: "offline" a second time.
+        const QDeadlineTimer leaving(DisconnectWaitMs);
+        while (rc == MOSQ_ERR_SUCCESS && stopping && !leaving.hasExpired())
+            rc = mosquitto_loop(client, DisconnectLoopMs, 1);
         const QString why = refusal.isEmpty() ? ErrorText(rc) : refusal;
         {
             QMutexLocker lock(&mutex);
