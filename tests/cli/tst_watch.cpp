@@ -356,13 +356,9 @@ void TestWatch::everyReadingArrivesOnceInOrder()
     const QStringList recorded = csvKeys();
     QCOMPARE(recorded.size(), 5);
     QTRY_COMPARE_WITH_TIMEOUT(publishedKeys(), recorded, Patience);
-    // Online at each connect (a slow machine may see the connection renewed), offline once, at the end.
-    const QString online = Prefix + "/status online";
-    const QString offline = Prefix + "/status offline";
-    QTRY_COMPARE_WITH_TIMEOUT(statusMessages().value(statusMessages().size() - 1), offline, Patience);
-    const QStringList statuses = statusMessages();
-    QVERIFY2(statuses.size() >= 2 && statuses.count(offline) == 1 && statuses.count(online) == statuses.size() - 1,
-             qPrintable(statuses.join(QLatin1Char('|'))));
+    // Online at the connect, offline once on the way out: a clean DISCONNECT, so no last will besides.
+    QTRY_COMPARE_WITH_TIMEOUT(statusMessages(), QStringList({Prefix + "/status online", Prefix + "/status offline"}),
+                              Patience);
     QVERIFY(messages().filter(QStringLiteral("/reading ")).size() == 5);
     for (const QString &message : messages().filter(QStringLiteral("/reading ")))
         QVERIFY2(message.startsWith(Prefix + QStringLiteral("/3/reading {\"time\":")), qPrintable(message));
