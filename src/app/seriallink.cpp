@@ -1,5 +1,6 @@
 #include "app/seriallink.h"
 
+#include "app/openfailuretext.h"
 #include "sensor/exchange.h"
 #include "sensor/panel.h"
 #include "serial/linesettings.h"
@@ -154,16 +155,22 @@ void SerialLink::reportOpen(bool opened)
     const QString com = QStringLiteral("COM") + QString::number(m_port.CommPort());
     const QString line = opened
         ? com + QStringLiteral(" 已打开：") + PortDescription(m_port.CommPort(), listed).replace(QLatin1Char('\n'), QStringLiteral(", "))
-        : com + QStringLiteral(" 打开失败：") + m_port.OpenFailure();
+        : com + QStringLiteral(" 打开失败：") + OpenFailureDetail();
     std::fprintf(stderr, "kx4816n-tool: %s\n", line.toLocal8Bit().constData());
     if (opened && m_openListener)
         m_openListener(DeviceIdentity(m_port.CommPort(), listed));
 }
 
+QString SerialLink::OpenFailureDetail() const
+{
+    const std::optional<OpenFailureCause> cause = m_port.OpenFailure();
+    return cause ? OpenFailureText(*cause) : QString();
+}
+
 void SerialLink::OpenFailed()
 {
     m_panel.bringToFront(Lamp::imgNotConnected);
-    m_panel.showMessage({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true, m_port.OpenFailure()});
+    m_panel.showMessage({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true, OpenFailureDetail()});
 }
 
 void SerialLink::Select(QComboBox *list, int position, void (SerialLink::*handler)())

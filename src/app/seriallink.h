@@ -51,6 +51,7 @@ private:
     void reportOpen(bool opened);
     QString LineSettings() const;
     void OpenFailed();
+    QString OpenFailureDetail() const;
     // Selecting from code runs the list's handler at once, as the operator's selection does.
     void Select(QComboBox *list, int position, void (SerialLink::*handler)());
 

@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 
+#include "cli/openfailurereason.h"
 #include "cli/portcontrol.h"
 #include "cli/scancommand.h"
 #include "cli/watchcommand.h"
@@ -193,7 +194,8 @@ int CliSession::find()
         return fail(ExitPort, QStringLiteral("%1: the port does not open at %2 baud%3")
                                   .arg(m_options.port.shown())
                                   .arg(result.failedBaud)
-                                  .arg(result.openFailure.isEmpty() ? QString() : QStringLiteral(": ") + result.openFailure));
+                                  .arg(result.openFailure ? QStringLiteral(": ") + OpenFailureReason(*result.openFailure)
+                                                          : QString()));
     default:
         return fail(ExitNoAnswer,
                     QStringLiteral("no sensor answers on %1 at 2400, 4800, 9600 or 19200 baud (%2). Likely causes: "
@@ -339,7 +341,8 @@ int CliSession::openPort()
     const QString device = m_port->DevicePath();
     if (device.isEmpty())
         return fail(ExitPort, QStringLiteral("%1 names no device (see kx4816n-cli ports)").arg(m_options.port.shown()));
-    const QString why = m_port->OpenFailure();
+    const std::optional<OpenFailureCause> cause = m_port->OpenFailure();
+    const QString why = cause ? OpenFailureReason(*cause) : QString();
     const QString named = device == m_options.port.shown() ? device
                                                             : QStringLiteral("%1 (%2)").arg(m_options.port.shown(), device);
     return fail(ExitPort, QStringLiteral("cannot open %1 at %2 baud: %3")

@@ -1,5 +1,4 @@
 #include "cli/clisession.h"
-#include "serial/openfailure.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -12,7 +11,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kx4816n-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KX4816N_VERSION));
-    SetOpenFailureWords(FailureWords::English);
     QTextStream out(stdout);
     QTextStream err(stderr);
     return RunCli(QCoreApplication::arguments().mid(1), out, err);

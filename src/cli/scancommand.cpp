@@ -1,6 +1,7 @@
 #include "cli/scancommand.h"
 
 #include "cli/duration.h"
+#include "cli/openfailurereason.h"
 
 #include "cli/clioptions.h"
 #include "sensor/sensorfinder.h"
@@ -113,7 +114,8 @@ ScanCommandResult RunScanCommand(const ScanPlan &plan, const QString &portShown,
         return {ExitPort, QStringLiteral("%1: the port does not open at %2 baud%3")
                               .arg(portShown)
                               .arg(result.failedBaud)
-                              .arg(result.openFailure.isEmpty() ? QString() : QStringLiteral(": ") + result.openFailure)};
+                              .arg(result.openFailure ? QStringLiteral(": ") + OpenFailureReason(*result.openFailure)
+                                                      : QString())};
     if (result.entries.isEmpty())
         return {ExitNoAnswer, QStringLiteral("no sensor answers on %1 at %2 baud, addresses %3 to %4")
                                   .arg(portShown, RatesText(plan.rates))

@@ -242,7 +242,7 @@ ScanProgress BusScan::progressNow() const
     return now;
 }
 
-void BusScan::finish(ScanResult::Status status, const QString &openFailure)
+void BusScan::finish(ScanResult::Status status, const std::optional<OpenFailureCause> &openFailure)
 {
     m_firstAsk.stop();
     m_settle.stop();

@@ -2,6 +2,7 @@
 
 #include "modbus/replyjudge.h"
 #include "modbus/transaction.h"
+#include "serial/openfailure.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ struct ScanResult
     QList<ScanEntry> entries;
     // PortError: the rate at which the port failed, and why it did not open (empty: it failed while open).
     int failedBaud = 0;
-    QString openFailure;
+    std::optional<OpenFailureCause> openFailure;
 };
 
 // Asks every address of a range for the live block at each chosen rate, one
@@ -114,7 +115,7 @@ private:
     void merge(const ScanEntry &entry);
     ScanProgress progressNow() const;
     int rate() const { return m_plan.rates.at(m_rateIndex); }
-    void finish(ScanResult::Status status, const QString &openFailure = {});
+    void finish(ScanResult::Status status, const std::optional<OpenFailureCause> &openFailure = std::nullopt);
 
     SerialControl &m_port;
     Transaction m_transaction;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "modbus/transaction.h"
+#include "serial/openfailure.h"
 
 class RequestEngine;
 
 #include <QDeadlineTimer>
 #include <QList>
+
+#include <optional>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,7 +33,7 @@ struct FinderResult
     QList<RateTry> tries;
     // PortError: the rate at which the port failed, and why it did not open (empty: it failed while open).
     int failedBaud = 0;
-    QString openFailure;
+    std::optional<OpenFailureCause> openFailure;
 };
 
 // Looks for a sensor of unknown baud rate and address: the address read at 250,

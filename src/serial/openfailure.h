@@ -29,14 +29,3 @@ struct OpenFailureCause
 // The cause behind QSerialPort's error at an open of device, as the system
 // this is built for reports it (openfailure_win.cpp, openfailure_unix.cpp).
 OpenFailureCause::Kind OpenErrorKind(QSerialPort::SerialPortError error, const QString &device);
-
-enum class FailureWords { Chinese, English };
-
-// "<device>: <why>": Chinese for the window's message detail, English for
-// kx4816n-cli's reasons.
-QString OpenFailureText(const OpenFailureCause &cause, FailureWords words);
-
-// The words OpenFailure() speaks in, for every control of the program:
-// Chinese (the window's) unless the program says otherwise.
-void SetOpenFailureWords(FailureWords words);
-FailureWords OpenFailureWords();

@@ -30,7 +30,7 @@ QString QSerialPortControl::DevicePath() const
     return m_opened;
 }
 
-QString QSerialPortControl::OpenFailure() const
+std::optional<OpenFailureCause> QSerialPortControl::OpenFailure() const
 {
     return m_openFailure;
 }
@@ -160,7 +160,7 @@ bool QSerialPortControl::open()
         cause.detail = m_port->errorString();
         return failOpen(cause, OpenErrorKind(m_port->error(), m_opened));
     }
-    m_openFailure.clear();
+    m_openFailure.reset();
     m_heldBack = 0;
     holdBackBelowThreshold();
     return true;
@@ -169,7 +169,7 @@ bool QSerialPortControl::open()
 bool QSerialPortControl::failOpen(OpenFailureCause cause, OpenFailureCause::Kind kind)
 {
     cause.kind = kind;
-    m_openFailure = OpenFailureText(cause, OpenFailureWords());
+    m_openFailure = cause;
     return false;
 }
 

@@ -30,7 +30,7 @@ public:
     bool setPortOpen(bool open) override;
     bool PortOpen() const override;
     QString DevicePath() const override;
-    QString OpenFailure() const override;
+    std::optional<OpenFailureCause> OpenFailure() const override;
 
     // Input always yields every waiting byte, raw: these change nothing.
     void setInputMode(int mode) override;
@@ -61,7 +61,7 @@ private:
     int m_commPort = 1;
     QString m_device;
     QString m_opened; // the device the last open went to or tried
-    QString m_openFailure;
+    std::optional<OpenFailureCause> m_openFailure;
     QString m_settings = QStringLiteral("9600,N,8,1");
     int m_rThreshold = 0;
     int m_event = 0;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "serial/openfailure.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // The serial-port component the window talks to: one port, driven through
 // properties and one event, OnComm, raised for every communication event.
@@ -32,8 +36,8 @@ public:
     virtual bool PortOpen() const = 0;
     // The device the last open went to or tried; empty when COMn named none.
     virtual QString DevicePath() const { return {}; }
-    // Why the last open failed, in the operator's words; empty after a good open.
-    virtual QString OpenFailure() const { return {}; }
+    // Why the last open failed; nothing after a good open. The front ends word it.
+    virtual std::optional<OpenFailureCause> OpenFailure() const { return std::nullopt; }
 
     virtual void setInputMode(int mode) = 0;   // 1: bytes, not text
     virtual void setInputLen(int length) = 0;  // 0: one read takes every waiting byte

@@ -64,7 +64,7 @@ QString TcpPortControl::DevicePath() const
     return QStringLiteral("tcp://%1:%2").arg(host).arg(m_tcpPort);
 }
 
-QString TcpPortControl::OpenFailure() const
+std::optional<OpenFailureCause> TcpPortControl::OpenFailure() const
 {
     return m_openFailure;
 }
@@ -139,7 +139,7 @@ bool TcpPortControl::open()
     }
     // Each frame is written whole; Nagle's delay would only hold it back.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_openFailure.clear();
+    m_openFailure.reset();
     m_open = true;
     return true;
 }
@@ -150,7 +150,7 @@ bool TcpPortControl::failOpen(OpenFailureCause::Kind kind, const QString &detail
     cause.kind = kind;
     cause.device = DevicePath();
     cause.detail = detail;
-    m_openFailure = OpenFailureText(cause, OpenFailureWords());
+    m_openFailure = cause;
     return false;
 }
 

@@ -33,7 +33,7 @@ public:
     bool PortOpen() const override;
     // tcp://HOST:PORT
     QString DevicePath() const override;
-    QString OpenFailure() const override;
+    std::optional<OpenFailureCause> OpenFailure() const override;
 
     // Input always yields every waiting byte, raw: these change nothing.
     void setInputMode(int mode) override;
@@ -63,7 +63,7 @@ private:
     QString m_host;
     quint16 m_tcpPort = 0;
     int m_commPort = 1;
-    QString m_openFailure;
+    std::optional<OpenFailureCause> m_openFailure;
     QString m_settings = QStringLiteral("9600,N,8,1");
     int m_rThreshold = 0;
     int m_event = 0;

@@ -1,3 +1,4 @@
+#include "failurewords.h"
 #include "portlinks.h"
 #include "pseudoterminal.h"
 #include "serial/qserialportcontrol.h"
@@ -254,9 +255,9 @@ void TestQSerialPortControl::openFailureSaysWhy()
         QVERIFY(QFile::setPermissions(line.far.slavePath(), QFileDevice::ReadOwner));
     }
     QVERIFY(!control.setPortOpen(true));
-    QVERIFY2(control.OpenFailure().contains(reason), qPrintable(control.OpenFailure()));
+    QVERIFY2(FailureText(control).contains(reason), qPrintable(FailureText(control)));
     if (cause != QLatin1String("unlisted"))
-        QVERIFY(control.OpenFailure().startsWith(control.DevicePath() + QLatin1Char(':')));
+        QVERIFY(FailureText(control).startsWith(control.DevicePath() + QLatin1Char(':')));
 }
 
 void TestQSerialPortControl::closedPortIsHarmless()

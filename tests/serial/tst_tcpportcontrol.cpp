@@ -1,3 +1,4 @@
+#include "failurewords.h"
 #include "freeport.h"
 #include "serial/tcpportcontrol.h"
 
@@ -174,7 +175,7 @@ void TestTcpPortControl::opensAgainAfterClose()
     QVERIFY(server.accept());
     QVERIFY(server.control.setOutput("again"));
     QTRY_COMPARE_WITH_TIMEOUT(server.received, QByteArray("again"), Timeout);
-    QCOMPARE(server.control.OpenFailure(), QString());
+    QCOMPARE(FailureText(server.control), QString());
 }
 
 void TestTcpPortControl::secondOpenFails()
@@ -183,7 +184,7 @@ void TestTcpPortControl::secondOpenFails()
     QVERIFY(server.open());
     QVERIFY(!server.control.setPortOpen(true));
     QVERIFY(server.control.PortOpen());
-    QCOMPARE(server.control.OpenFailure(), QStringLiteral("%1 已由本程序打开").arg(server.control.DevicePath()));
+    QCOMPARE(FailureText(server.control), QStringLiteral("%1 已由本程序打开").arg(server.control.DevicePath()));
 }
 
 void TestTcpPortControl::refusedConnection_data()
@@ -201,13 +202,11 @@ void TestTcpPortControl::refusedConnection()
     const quint16 port = FreePort();
     TcpPortControl control;
     control.setServer(QStringLiteral("127.0.0.1"), port);
-    SetOpenFailureWords(words);
     const bool opened = control.setPortOpen(true);
-    SetOpenFailureWords(FailureWords::Chinese);
     QVERIFY(!opened);
     QVERIFY(!control.PortOpen());
     QCOMPARE(control.DevicePath(), QStringLiteral("tcp://127.0.0.1:%1").arg(port));
-    QCOMPARE(control.OpenFailure(), QStringLiteral("tcp://127.0.0.1:%1: %2").arg(port).arg(why));
+    QCOMPARE(FailureText(control, words), QStringLiteral("tcp://127.0.0.1:%1: %2").arg(port).arg(why));
 }
 
 void TestTcpPortControl::badSettingsFailToOpen()
@@ -218,7 +217,7 @@ void TestTcpPortControl::badSettingsFailToOpen()
     control.setServer(QStringLiteral("127.0.0.1"), listener.serverPort());
     control.setSettings(QStringLiteral("9600,Q,8,1"));
     QVERIFY(!control.setPortOpen(true));
-    QVERIFY(control.OpenFailure().endsWith(QStringLiteral("9600,Q,8,1 无效")));
+    QVERIFY(FailureText(control).endsWith(QStringLiteral("9600,Q,8,1 无效")));
     QVERIFY(!listener.hasPendingConnections());
 }
 

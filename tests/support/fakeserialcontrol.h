@@ -11,7 +11,7 @@ class FakeSerialControl : public SerialControl
 {
 public:
     bool deviceAvailable = true; // false: opening fails, as for a missing or busy port
-    QString openFailure;         // why, as OpenFailure() gives it while the port is closed
+    std::optional<OpenFailureCause> openFailure; // why, as OpenFailure() gives it while the port is closed
     QList<QByteArray> written;
     QStringList calls;           // every property set, in order, e.g. "RThreshold=6"
 
@@ -34,7 +34,7 @@ public:
         return true;
     }
     bool PortOpen() const override { return m_open; }
-    QString OpenFailure() const override { return m_open ? QString() : openFailure; }
+    std::optional<OpenFailureCause> OpenFailure() const override { return m_open ? std::nullopt : openFailure; }
     void setInputMode(int mode) override { log("InputMode", mode); }
     void setInputLen(int length) override { log("InputLen", length); }
     void setInBufferCount(int count) override

@@ -95,12 +95,13 @@ void TestSerialLink::eachComShowsItsDevice()
 void TestSerialLink::openFailureSaysWhyInTheDetail()
 {
     Rig rig(Mixed, false);
-    rig.port->openFailure = QStringLiteral("/dev/ttyUSB0: 没有读写权限；请执行 sudo adduser $USER dialout，然后重新登录");
+    rig.port->openFailure = OpenFailureCause{OpenFailureCause::NoPermission, QStringLiteral("/dev/ttyUSB0"), 0, {}};
     rig.window.findChild<QPushButton *>(QStringLiteral("cmdCom"))->click();
 
     QCOMPARE(rig.messages.size(), 1);
     QCOMPARE(rig.messages.first().text, QStringLiteral("串口已打开或被占用！"));
-    QCOMPARE(rig.messages.first().detail, rig.port->openFailure);
+    QCOMPARE(rig.messages.first().detail,
+             QStringLiteral("/dev/ttyUSB0: 没有读写权限；请执行 sudo adduser $USER dialout，然后重新登录"));
 }
 
 QTEST_MAIN(TestSerialLink)

@@ -1,3 +1,4 @@
+#include "failurewords.h"
 #include "serial/openfailure.h"
 #include "serial/portfolder.h"
 #include "serial/portresolver.h"
@@ -123,8 +124,8 @@ void TestWindowsPorts::openErrorsSayWhy()
     QFETCH(QString, english);
     const OpenFailureCause cause{OpenErrorKind(error, QStringLiteral("COM3")), QStringLiteral("COM3"), 3,
                                  QStringLiteral("Unknown error")};
-    QCOMPARE(OpenFailureText(cause, FailureWords::Chinese), chinese);
-    QCOMPARE(OpenFailureText(cause, FailureWords::English), english);
+    QCOMPARE(OpenFailureText(cause), chinese);
+    QCOMPARE(OpenFailureReason(cause), english);
 }
 
 void TestWindowsPorts::missingComPortFailsToOpen_data()
@@ -140,14 +141,12 @@ void TestWindowsPorts::missingComPortFailsToOpen()
 {
     QFETCH(FailureWords, words);
     QFETCH(QString, failure);
-    SetOpenFailureWords(words);
     QSerialPortControl control;
     control.setCommPort(31);
     QVERIFY(!control.setPortOpen(true));
-    SetOpenFailureWords(FailureWords::Chinese);
     QVERIFY(!control.PortOpen());
     QCOMPARE(control.DevicePath(), QStringLiteral("COM31"));
-    QCOMPARE(control.OpenFailure(), failure);
+    QCOMPARE(FailureText(control, words), failure);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsPorts)
