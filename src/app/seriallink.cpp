@@ -1,6 +1,7 @@
 #include "app/seriallink.h"
 
 #include "app/openfailuretext.h"
+#include "app/portdescription.h"
 #include "sensor/exchange.h"
 #include "sensor/panel.h"
 #include "serial/linesettings.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/portresolver.h"
+
 #include <QString>
 
 class QSerialPortInfo;
@@ -17,9 +19,8 @@ bool UnlistedDeviceExists(const QString &device);
 // What two names of one device have in common; empty when a name gives nothing to compare.
 QString DeviceKey(const QString &device);
 
-// What an unlisted device is when it is no serial port (a terminal, a
-// pseudo-terminal), in the operator's words; empty for anything else.
-QString UnlistedDeviceNote(const QString &device);
+// What an unlisted device is when it is no serial port: a terminal, a pseudo-terminal.
+UnlistedDevice UnlistedDeviceKind(const QString &device);
 
 // The kernel's list of active consoles, as ConsoleDevices() reads it; empty where there is none.
 QString ActiveConsoles();

@@ -41,14 +41,12 @@ QString DeviceKey(const QString &device)
     return QFileInfo(device).canonicalFilePath();
 }
 
-QString UnlistedDeviceNote(const QString &device)
+UnlistedDevice UnlistedDeviceKind(const QString &device)
 {
     if (device.startsWith(QLatin1String("/dev/pts/")))
-        return QStringLiteral("伪终端（模拟传感器或其他程序）");
+        return UnlistedDevice::PseudoTerminal;
     static const QRegularExpression terminal(QStringLiteral("^/dev/(tty|console|tty[0-9]+)$"));
-    if (terminal.match(device).hasMatch())
-        return QStringLiteral("终端，不是串口");
-    return {};
+    return terminal.match(device).hasMatch() ? UnlistedDevice::Terminal : UnlistedDevice::Other;
 }
 
 QString ActiveConsoles()

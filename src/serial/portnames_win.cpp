@@ -23,9 +23,9 @@ QString DeviceKey(const QString &device)
 }
 
 // Windows lists every COM port: nothing unlisted is there to describe.
-QString UnlistedDeviceNote(const QString &)
+UnlistedDevice UnlistedDeviceKind(const QString &)
 {
-    return {};
+    return UnlistedDevice::Other;
 }
 
 // The kernel console of a Linux machine has no counterpart on a COM port.

@@ -86,22 +86,11 @@ QString DeviceIdentity(int number)
     return DeviceIdentity(number, SystemPorts());
 }
 
-QString PortDescription(int number, const QList<ListedPort> &listed)
+std::optional<PortFacts> PortFactsOf(int number, const QList<ListedPort> &listed)
 {
     if (!PortPresent(number, listed))
-        return QStringLiteral("无设备");
+        return std::nullopt;
     const QString device = ResolvePortDevice(number, listed);
-    const ListedPort *port = FindListed(device, listed);
-    QStringList lines{device};
-    if (port && !port->description.isEmpty())
-        lines << port->description;
-    if (port && !port->manufacturer.isEmpty())
-        lines << QStringLiteral("厂商 ") + port->manufacturer;
-    if (port && !port->serialNumber.isEmpty())
-        lines << QStringLiteral("序列号 ") + port->serialNumber;
-    if (port && port->console)
-        lines << QStringLiteral("内核控制台");
-    if (const QString note = port ? QString() : UnlistedDeviceNote(device); !note.isEmpty())
-        lines << note;
-    return lines.join(QLatin1Char('\n'));
+    const std::optional<ListedPort> port = ListedPortOf(device, listed);
+    return PortFacts{device, port, port ? UnlistedDevice::Other : UnlistedDeviceKind(device)};
 }

@@ -55,7 +55,16 @@ QString DeviceIdentity(int number);
 // (a pseudo-terminal behind a link).
 bool PortPresent(int number, const QList<ListedPort> &listed);
 
-// What the operator is shown of COM<number>: the device path, then its
-// description, maker ("厂商 ...") and serial number ("序列号 ...") where the
-// system knows them, one to a line; "无设备" when nothing is behind it.
-QString PortDescription(int number, const QList<ListedPort> &listed);
+// What an unlisted device is, when it is no serial port.
+enum class UnlistedDevice { Other, PseudoTerminal, Terminal };
+
+// What the system shows of the device behind one COMn, for the front ends to word.
+struct PortFacts
+{
+    QString device;
+    std::optional<ListedPort> listed; // what the system lists of it
+    UnlistedDevice unlisted = UnlistedDevice::Other;
+};
+
+// Nothing when no device is behind COM<number>.
+std::optional<PortFacts> PortFactsOf(int number, const QList<ListedPort> &listed);

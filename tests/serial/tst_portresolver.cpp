@@ -1,5 +1,6 @@
 #include "portlinks.h"
 #include "serial/portnames.h"
+#include "app/portdescription.h"
 #include "serial/portresolver.h"
 #include "serial/runtimefolder.h"
 

@@ -1,6 +1,7 @@
 #include "failurewords.h"
 #include "serial/openfailure.h"
 #include "serial/portfolder.h"
+#include "app/portdescription.h"
 #include "serial/portresolver.h"
 #include "serial/qserialportcontrol.h"
 
