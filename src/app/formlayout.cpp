@@ -348,6 +348,14 @@ void ApplyAccessibility(const Control &c, QWidget *widget)
     }
 }
 
+// A label is drawn from its top, as the form's labels always were; one lower than
+// its font's line would lose the ink's bottom rows there, so it is centred instead.
+void FitLineHeight(QLabel *label)
+{
+    if (label->fontMetrics().height() > label->contentsRect().height())
+        label->setAlignment((label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+}
+
 void ApplyLook(const Control &c, QWidget *widget)
 {
     if (c.flags & RedText)
@@ -481,6 +489,8 @@ void Build(QWidget *window)
         else
             lines.push_back(widget);
         ApplyLook(c, widget);
+        if (c.kind == Kind::Label)
+            FitLineHeight(static_cast<QLabel *>(widget));
         ApplyAccessibility(c, widget);
     }
     // Drawn over what they cross, so that a control filling its own ground does not hide them.

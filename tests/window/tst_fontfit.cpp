@@ -32,93 +32,76 @@ QRect ShownPart(const QWidget *widget)
     return area.translated(-offset);
 }
 
-// Text whose line starts at lineTop runs no further than advanceRoom and
-// leaves no ink above or below place.
-QString Misfit(const QString &text, const QFont &font, const QRect &place, int lineTop, int advanceRoom)
+QImage Rendered(QWidget *widget)
 {
-    const QFontMetrics metrics(font);
-    const int advance = metrics.horizontalAdvance(text);
-    const QRect ink = metrics.tightBoundingRect(text).translated(0, lineTop + metrics.ascent());
-    QStringList faults;
-    if (advance > advanceRoom)
-        faults << QStringLiteral("advance %1 > %2").arg(advance).arg(advanceRoom);
-    if (ink.top() < place.top() || ink.bottom() > place.bottom())
-        faults << QStringLiteral("ink rows %1..%2 outside %3..%4").arg(ink.top()).arg(ink.bottom()).arg(place.top()).arg(place.bottom());
-    return faults.join(QStringLiteral(", "));
+    const qreal ratio = widget->devicePixelRatioF();
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
 }
 
-int CentredLineTop(const QRect &place, const QFontMetrics &metrics)
+// Whether a pixel of text shows against its ground: the faintest fringe of
+// antialiasing does not.
+bool Shows(QRgb text, QRgb ground)
 {
-    return place.top() + (place.height() - metrics.height() + 1) / 2;
+    const int visible = 32;
+    return qAbs(qRed(text) - qRed(ground)) > visible || qAbs(qGreen(text) - qGreen(ground)) > visible
+           || qAbs(qBlue(text) - qBlue(ground)) > visible;
 }
 
-// Blanks at the end carry no ink: a caption that ends in them may run past its label.
-QString WithoutTrailingBlanks(QString text)
+// The device pixels within part (logical) where widget's text shows: what
+// changes when its text is painted in no colour at all.
+QRect TextInk(QWidget *widget, const QRect &part)
 {
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
+    const QImage with = Rendered(widget);
+    const QPalette palette = widget->palette();
+    QPalette blind = palette;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            blind.setColor(group, role, Qt::transparent);
+    widget->setPalette(blind);
+    const QImage without = Rendered(widget);
+    widget->setPalette(palette);
+    const qreal ratio = widget->devicePixelRatioF();
+    const QRect pixels = QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toRect() & with.rect();
+    QRect ink;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (Shows(with.pixel(x, y), without.pixel(x, y)))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
 }
 
-QString LabelMisfit(const QLabel *label)
+// What of widget's text its place cuts off: its ink where the window shows it,
+// beside its ink with room to spare on every side. Growing by even amounts keeps
+// centred text on the same fractions of a pixel.
+QString Misfit(QWidget *widget)
 {
-    const QRect place = label->contentsRect() & ShownPart(label);
-    return Misfit(WithoutTrailingBlanks(label->text()), label->font(), place, place.top(), place.width());
-}
-
-QString ButtonMisfit(const QPushButton *button)
-{
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const QRect place = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button)
-                        & ShownPart(button);
-    return Misfit(button->text(), button->font(), place, CentredLineTop(place, button->fontMetrics()), place.width());
-}
-
-QString EditMisfit(const QLineEdit *edit)
-{
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-    const QMargins margins = edit->textMargins();
-    const QRect place = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(margins)
-                        & ShownPart(edit);
-    const int cursorRoom = 2 * 2; // QLineEdit keeps two pixels each side for its cursor
-    return Misfit(edit->text(), edit->font(), place, CentredLineTop(place, edit->fontMetrics()),
-                  place.width() - cursorRoom);
-}
-
-QString FrameMisfit(const QGroupBox *frame)
-{
-    QStyleOptionGroupBox option;
-    option.initFrom(frame);
-    option.text = frame->title();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    option.textAlignment = frame->alignment();
-    const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
-    const QRect place = frame->rect() & ShownPart(frame);
-    return Misfit(frame->title(), frame->font(), place, title.top(), place.width() - title.left());
+    const QRect shown = TextInk(widget, ShownPart(widget));
+    const QSize size = widget->size();
+    widget->resize(size + QSize(400, 100));
+    const QRect room = TextInk(widget, widget->rect());
+    widget->resize(size);
+    if (shown.size() == room.size())
+        return {};
+    return QStringLiteral("ink %1 x %2 device pixels of %3 x %4").arg(shown.width()).arg(shown.height()).arg(room.width()).arg(room.height());
 }
 
 // Every caption and text the window shows, with what keeps it from fitting.
 QMap<QString, QString> Misfits(const QWidget &window)
 {
     QMap<QString, QString> misfits;
-    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
         if (!widget->isVisible() || ShownPart(widget).isEmpty())
             continue;
-        QString fault;
-        QString text;
-        if (const auto *label = qobject_cast<const QLabel *>(widget); label && !label->text().isEmpty())
-            fault = LabelMisfit(label);
-        else if (const auto *button = qobject_cast<const QPushButton *>(widget))
-            fault = ButtonMisfit(button);
-        else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
-            fault = EditMisfit(edit);
-        else if (const auto *frame = qobject_cast<const QGroupBox *>(widget))
-            fault = FrameMisfit(frame);
-        if (!fault.isEmpty()) {
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        const bool hasText = (label && !label->text().isEmpty()) || qobject_cast<const QPushButton *>(widget)
+                             || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QGroupBox *>(widget);
+        if (!hasText)
+            continue;
+        if (const QString fault = Misfit(widget); !fault.isEmpty()) {
             const QString name = widget->objectName().isEmpty() ? widget->parentWidget()->objectName() : widget->objectName();
             misfits.insert(name, fault);
         }
@@ -132,13 +115,13 @@ bool IsNoto(const QFont &font)
 }
 
 // What cannot fit at its laid-out place in the family the form resolved to.
-QStringList KnownMisfits(const QFont &font)
+QStringList KnownMisfits(const QWidget &window)
 {
-    // "量程系数" sits in a label 12 pixels high.
-    QStringList known{QStringLiteral("lblDanWei_4")};
-    if (IsNoto(font)) // taller ink than WenQuanYi, for which the form's rows were sized
-        known << QStringLiteral("cmdRead_0") << QStringLiteral("cmdRead_1");
-    return known;
+    // At 150 % "量程系数" in Noto is as high as its label, 18 pixels, and centring it
+    // falls on half a pixel: the bottom row of its fringe is cut.
+    if (IsNoto(window.font()) && window.devicePixelRatioF() == 1.5)
+        return {QStringLiteral("lblDanWei_4")};
+    return {};
 }
 
 } // namespace
@@ -201,7 +184,7 @@ void TestFontFit::everyTextFits()
         toggle->click();
     QCOMPARE(m_window->findChild<QWidget *>(QStringLiteral("txtValue_9"))->visibleRegion().isEmpty(), !expanded);
     const QMap<QString, QString> misfits = Misfits(*m_window);
-    const QStringList known = KnownMisfits(m_window->font());
+    const QStringList known = KnownMisfits(*m_window);
     QStringList unexpected;
     for (auto misfit = misfits.cbegin(); misfit != misfits.cend(); ++misfit) {
         const QString line = misfit.key() + QStringLiteral(": ") + misfit.value();
@@ -222,7 +205,7 @@ void TestFontFit::everyListEntryFits()
         for (int entry = 0; entry < list->count(); ++entry) {
             list->setCurrentIndex(entry);
             list->lineEdit()->setCursorPosition(0);
-            if (const QString fault = EditMisfit(list->lineEdit()); !fault.isEmpty())
+            if (const QString fault = Misfit(list->lineEdit()); !fault.isEmpty())
                 misfits << list->objectName() + QLatin1Char(' ') + list->itemText(entry) + QStringLiteral(": ") + fault;
         }
         list->setCurrentIndex(list->findText(before));
