@@ -8,7 +8,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -83,8 +83,8 @@ ProvisionDialog::ProvisionDialog(FrmMain &window)
     m_table->setObjectName(QStringLiteral("tblProvision"));
     m_table->setHorizontalHeaderLabels(
         {QStringLiteral("时间"), QStringLiteral("原地址"), QStringLiteral("新地址"), QStringLiteral("结果")});
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->verticalHeader()->setVisible(true);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     m_table->setMinimumSize(480, 220);
     m_next->setObjectName(QStringLiteral("cmdProvisionNext"));
     m_next->setDefault(true);
@@ -95,15 +95,16 @@ ProvisionDialog::ProvisionDialog(FrmMain &window)
 
     auto *firstLabel = new QLabel(QStringLiteral("起始地址(&A)："), this);
     firstLabel->setBuddy(m_first);
-    auto *settings = new QGridLayout;
-    settings->addWidget(firstLabel, 0, 0);
-    settings->addWidget(m_first, 0, 1);
-    settings->addWidget(m_nextLabel, 0, 2, 1, 2);
-    settings->addWidget(new QLabel(QStringLiteral("设置方案："), this), 1, 0);
-    settings->addWidget(m_profileLabel, 1, 1);
-    settings->addWidget(m_profile, 1, 2);
-    settings->addWidget(m_noProfile, 1, 3);
-    settings->setColumnStretch(1, 1);
+    auto *addresses = new QHBoxLayout;
+    addresses->addWidget(firstLabel);
+    addresses->addWidget(m_first);
+    addresses->addSpacing(16);
+    addresses->addWidget(m_nextLabel, 1);
+    auto *profile = new QHBoxLayout;
+    profile->addWidget(new QLabel(QStringLiteral("设置方案："), this));
+    profile->addWidget(m_profileLabel, 1);
+    profile->addWidget(m_profile);
+    profile->addWidget(m_noProfile);
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(m_next, QDialogButtonBox::ActionRole);
     buttons->addButton(m_open, QDialogButtonBox::ActionRole);
@@ -112,7 +113,8 @@ ProvisionDialog::ProvisionDialog(FrmMain &window)
     close->setText(QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("cmdProvisionClose"));
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(settings);
+    layout->addLayout(addresses);
+    layout->addLayout(profile);
     layout->addWidget(m_status);
     layout->addWidget(m_table);
     layout->addWidget(buttons);
@@ -220,7 +222,6 @@ void ProvisionDialog::showRows()
         m_table->setItem(r, 2, Cell(QString::number(row.newAddress)));
         m_table->setItem(r, 3, Cell(ProvisionResultWord(row.result)));
     }
-    m_table->resizeColumnsToContents();
     m_table->scrollToBottom();
 }
 

@@ -1,6 +1,7 @@
 #include "app/frmmain.h"
 #include "app/mainmenu.h"
 #include "app/provisiondialog.h"
+#include "profiletexts.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
 #include "startprocess.h"
@@ -38,6 +39,7 @@ private slots:
     void cleanup();
     void threeSensorsOneFailingVerification();
     void reopenedTableContinues();
+    void profileGoesWithEachSensor();
 
 private:
     void plugIn(const QStringList &simulator = {});
@@ -220,6 +222,45 @@ void TestProvisionDialog::reopenedTableContinues()
     QCOMPARE(m_messages, QStringList{QStringLiteral("无法打开表格：%1").arg(m_chosen)});
     m_messages.clear();
     QCOMPARE(child<QTableWidget>("tblProvision")->rowCount(), 3);
+}
+
+// The profile's stores go to the new address and are read back; a bad file is refused.
+void TestProvisionDialog::profileGoesWithEachSensor()
+{
+    Profile profile = SimulatedProfile();
+    profile.rows[1] = QStringLiteral("30");
+    m_chosen = m_runtime.filePath(QStringLiteral("field.kxprofile"));
+    QCOMPARE(WriteProfile(m_chosen, profile), QString());
+    const QString log = m_runtime.filePath(QStringLiteral("sim.log"));
+    QFile::remove(log);
+    plugIn({QStringLiteral("--log"), log});
+    ProvisionDialog *dialog = openDialog();
+    QVERIFY(dialog);
+    QCOMPARE(child<QLabel>("lblProvisionProfile")->text(), QStringLiteral("不写入（只改地址）"));
+    child<QPushButton>("cmdProvisionProfile")->click();
+    QCOMPARE(child<QLabel>("lblProvisionProfile")->text(), QStringLiteral("field.kxprofile"));
+    QVERIFY(child<QPushButton>("cmdProvisionNoProfile")->isEnabled());
+    child<QSpinBox>("spnProvisionFirst")->setValue(20);
+    provisionOne(dialog);
+    QCOMPARE(row(0), (QStringList{"time", "1", "20", "已验证"}));
+    QCOMPARE(unplug(), QStringLiteral("20"));
+    QFile frames(log);
+    QVERIFY(frames.open(QIODevice::ReadOnly));
+    const QByteArray sent = frames.readAll();
+    // Wake 30 stored at 20, then rows 0 to 10 read back there.
+    QVERIFY2(sent.contains("IN  14 06 0A 02 00 1E"), sent.constData());
+    QVERIFY2(sent.contains("IN  14 03 00 03 00 0B"), sent.constData());
+
+    const QString bad = m_runtime.filePath(QStringLiteral("bad.kxprofile"));
+    QFile broken(bad);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(EditedProfileText(profile, "\"item8\"", "\"item9\""));
+    broken.close();
+    m_chosen = bad;
+    child<QPushButton>("cmdProvisionProfile")->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("无法使用设置方案 bad.kxprofile：文件不完整或有误。")});
+    m_messages.clear();
+    QCOMPARE(child<QLabel>("lblProvisionProfile")->text(), QStringLiteral("field.kxprofile"));
 }
 
 QTEST_MAIN(TestProvisionDialog)
