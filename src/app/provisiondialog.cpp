@@ -138,6 +138,8 @@ ProvisionDialog::ProvisionDialog(FrmMain &window)
     });
     // Closed mid-sensor: the sensor is left as it is and the line goes back.
     connect(this, &QDialog::finished, this, [this] {
+        if (isRunning())
+            m_status->setText(QStringLiteral("已中止：这只传感器未计入，请重新接入后再试。"));
         m_provisioning.cancel();
         giveBackLine();
         updateButtons();

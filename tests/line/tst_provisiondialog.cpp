@@ -40,6 +40,7 @@ private slots:
     void threeSensorsOneFailingVerification();
     void reopenedTableContinues();
     void profileGoesWithEachSensor();
+    void closedMidSensorGivesTheLineBack();
 
 private:
     void plugIn(const QStringList &simulator = {});
@@ -261,6 +262,25 @@ void TestProvisionDialog::profileGoesWithEachSensor()
     QCOMPARE(m_messages, QStringList{QStringLiteral("无法使用设置方案 bad.kxprofile：文件不完整或有误。")});
     m_messages.clear();
     QCOMPARE(child<QLabel>("lblProvisionProfile")->text(), QStringLiteral("field.kxprofile"));
+}
+
+// Closed while a sensor is tried: nothing more is sent, no row, the line goes back.
+void TestProvisionDialog::closedMidSensorGivesTheLineBack()
+{
+    plugIn({QStringLiteral("--fault"), QStringLiteral("no-answer")});
+    ProvisionDialog *dialog = openDialog();
+    QVERIFY(dialog);
+    child<QPushButton>("cmdProvisionNext")->click();
+    QVERIFY(dialog->isRunning());
+    child<QPushButton>("cmdProvisionClose")->click();
+    QVERIFY(!dialog->isRunning());
+    QVERIFY(!m_window->session().lineLent());
+    QVERIFY(m_window->client()->isEnabled());
+    QCOMPARE(child<QTableWidget>("tblProvision")->rowCount(), 0);
+    QCOMPARE(dialog->statusText(), QStringLiteral("已中止：这只传感器未计入，请重新接入后再试。"));
+    QCOMPARE(&m_window->showProvisioning(), dialog);
+    QVERIFY(m_window->session().lineLent());
+    QVERIFY(child<QPushButton>("cmdProvisionNext")->isEnabled());
 }
 
 QTEST_MAIN(TestProvisionDialog)
