@@ -184,8 +184,7 @@ void Provisioning::onSettings(const SettingsWriteResult &result)
         return;
     }
     m_outcome.settings = result;
-    const bool lineFailed = result.transaction.status == TransactionResult::PortError
-        && result.status != SettingsWriteResult::Differs;
+    const bool lineFailed = result.transaction.status == TransactionResult::PortError;
     fail(lineFailed ? ProvisionFailure::PortError : ProvisionFailure::SettingsFailed, result.transaction);
 }
 
