@@ -612,6 +612,8 @@ Exit status:
   journal). watch ends with 0 when stopped by a signal or after --count
   periods; a sensor that fails is a record, not an exit. provision ends with 0
   when --count sensors verified, or when the operator ends it after a sensor
-  that verified; 5 when it ends after one that did not, or short of --count.
+  that verified; 5 when it ends after one that did not, or short of --count;
+  1 for a profile or table file that does not read or write, before anything
+  is sent; 6 when the table cannot be written after a sensor.
 )");
 }

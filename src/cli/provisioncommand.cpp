@@ -87,7 +87,7 @@ private:
     int m_verified = 0;
 };
 
-// Nothing goes to the line before the profile and the table to resume have been read and checked.
+// Nothing goes to the line before the profile and the tables have been read and checked.
 std::optional<QString> ProvisionRun::readFiles()
 {
     const ProvisionOptions &provision = m_options.provision;
@@ -106,6 +106,12 @@ std::optional<QString> ProvisionRun::readFiles()
                       .arg(provision.resumeFile)
                 : QStringLiteral("%1: cannot read it: %2").arg(provision.resumeFile, read.failure);
         m_batch.resume(*read.rows);
+    }
+    // A table that cannot be written is found out before the first sensor, not after it.
+    if (!m_tableFile.isEmpty()) {
+        const QString failure = WriteBatchTable(m_tableFile, m_batch.rows());
+        if (!failure.isEmpty())
+            return QStringLiteral("cannot write %1: %2").arg(m_tableFile, failure);
     }
     return std::nullopt;
 }

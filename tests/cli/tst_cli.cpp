@@ -699,6 +699,8 @@ void TestCli::provisionRefusesBeforeSending_data()
     QTest::newRow("--address") << QStringList{"--next", "10", "--address", "3"} << "--address does not apply to provision";
     QTest::newRow("missing profile") << QStringList{"--next", "10", "--profile", "missing.kxprofile"}
                                      << "missing.kxprofile: cannot read it: ";
+    QTest::newRow("table in no folder") << QStringList{"--next", "10", "--csv", "/nonexistent/batch.csv"}
+                                        << "cannot write /nonexistent/batch.csv: ";
     QTest::newRow("resume a profile") << QStringList{"--resume", "not-a-table.csv"}
                                       << "not-a-table.csv: not a batch table of provision";
 }
@@ -713,7 +715,8 @@ void TestCli::provisionRefusesBeforeSending()
     notATable.write("time,address,moisture\r\n");
     notATable.close();
     for (QString &argument : arguments)
-        if (argument.endsWith(QLatin1String(".kxprofile")) || argument.endsWith(QLatin1String(".csv")))
+        if ((argument.endsWith(QLatin1String(".kxprofile")) || argument.endsWith(QLatin1String(".csv")))
+            && QDir::isRelativePath(argument))
             argument = m_runtime.filePath(argument);
     // A line of input is there, as an operator's Enter: it must not be taken.
     QProcess process;
