@@ -5,6 +5,7 @@
 #include "version.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -40,5 +41,11 @@ int main(int argc, char *argv[])
     else
         std::printf("kx4816n-sim: %s not linked\n", qPrintable(simulator.SlavePath()));
     std::fflush(stdout);
-    return app.exec();
+    const int code = app.exec();
+    // What the sensors hold on the way out, for a test to check address changes by.
+    QStringList addresses;
+    for (const quint8 address : simulator.Addresses())
+        addresses << QString::number(address);
+    std::printf("kx4816n-sim: stopped at addresses %s\n", qPrintable(addresses.join(QLatin1Char(','))));
+    return code;
 }

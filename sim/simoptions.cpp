@@ -25,6 +25,8 @@ bool ReadFault(const QString &text, SimOptions *options)
         {QStringLiteral("bad-crc"), SlaveEngine::Fault::BadCrc},
         {QStringLiteral("no-answer"), SlaveEngine::Fault::NoAnswer},
         {QStringLiteral("exception"), SlaveEngine::Fault::Exception},
+        {QStringLiteral("keep-address"), SlaveEngine::Fault::KeepAddress},
+        {QStringLiteral("gone-after-change"), SlaveEngine::Fault::GoneAfterChange},
     };
     static const std::map<QString, LineFault> lineFaults = {
         {QStringLiteral("noise"), LineFault::Noise},
@@ -116,7 +118,9 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append every frame in and out to this file."),
                                  QStringLiteral("file"));
     const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral(
-        "Misbehave on every reply: none, bad-crc, no-answer or exception (code 04); or on every "
+        "Misbehave on every reply: none, bad-crc, no-answer or exception (code 04); on the address "
+        "change: keep-address (answered, not taken) or gone-after-change (taken, then silent, as if "
+        "unplugged mid-write); or on every "
         "frame sent, upload frames included: noise (4 noise bytes behind it), split (in two "
         "halves, --gap apart) or bytewise (each byte written on its own at the baud rate). "
         "One of each kind may be given, comma-separated: exception,noise."),
@@ -167,7 +171,8 @@ bool ParseOptions(const QStringList &arguments, SimOptions *options, QString *er
         }
     }
     if (!ReadFault(parser.value(fault), options)) {
-        *error = QStringLiteral("--fault must be none, bad-crc, no-answer, exception, noise, split or bytewise");
+        *error = QStringLiteral("--fault must be none, bad-crc, no-answer, exception, keep-address, "
+                                "gone-after-change, noise, split or bytewise");
         return false;
     }
     if (!ReadRegisters(parser.value(faultAt), &options->faultRegisters)) {

@@ -122,3 +122,11 @@ QByteArray Simulator::Noise(int bytes)
     }
     return noise;
 }
+
+QList<quint8> Simulator::Addresses() const
+{
+    QList<quint8> addresses;
+    for (const SlaveEngine &engine : m_engines)
+        addresses << engine.Address();
+    return addresses;
+}

@@ -26,6 +26,8 @@ public:
 
     bool Start(QString *error);
     QString SlavePath() const;
+    // Each sensor's address as it holds it now, after any address change.
+    QList<quint8> Addresses() const;
 
 private:
     void OnReceived(const QByteArray &bytes);

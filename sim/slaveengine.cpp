@@ -58,7 +58,7 @@ SlaveEngine::SlaveEngine(quint8 address, quint16 mode)
 
 QByteArray SlaveEngine::Handle(const QByteArray &request)
 {
-    if (!IsForUs(request) || !Awake())
+    if (!IsForUs(request) || !Awake() || m_gone)
         return {};
     const bool chosen = m_faultRegisters.isEmpty() || m_faultRegisters.contains(Word(request, 2));
     const Fault fault = chosen ? m_fault : Fault::None;
@@ -69,7 +69,7 @@ QByteArray SlaveEngine::Handle(const QByteArray &request)
     if (fault == Fault::Exception)
         return Framed(answering, ExceptionPdu(quint8(request.at(1)), DeviceFailure), fault);
     const QByteArray pdu = Answer(request);
-    return Framed(answering, pdu, fault);
+    return pdu.isEmpty() ? QByteArray() : Framed(answering, pdu, fault);
 }
 
 QByteArray SlaveEngine::UploadFrame() const
@@ -171,8 +171,11 @@ QByteArray SlaveEngine::Write(int reg, quint16 value, const QByteArray &echo)
     if (reg == AddressRegister) {
         if (value < 1 || value > UniversalAddress)
             return ExceptionPdu(0x06, IllegalDataValue);
+        if (m_fault == Fault::KeepAddress)
+            return echo;
         m_address = quint8(value);
-        return echo;
+        m_gone = m_fault == Fault::GoneAfterChange;
+        return m_gone ? QByteArray() : echo;
     }
     return ExceptionPdu(0x06, IllegalDataAddress);
 }

@@ -15,7 +15,9 @@ public:
     static constexpr quint8 UniversalAddress = 250;
 
     // Reply faults in the manner of libmodbus's test server.
-    enum class Fault { None, BadCrc, NoAnswer, Exception };
+    // KeepAddress: the address change is answered but not taken. GoneAfterChange: the change
+    // is taken and then nothing more is answered, as when a sensor is unplugged mid-write.
+    enum class Fault { None, BadCrc, NoAnswer, Exception, KeepAddress, GoneAfterChange };
 
     explicit SlaveEngine(quint8 address = 1, quint16 mode = 0);
 
@@ -60,4 +62,5 @@ private:
     int m_linePosition = 0;
     Fault m_fault = Fault::None;
     QList<int> m_faultRegisters;
+    bool m_gone = false;
 };

@@ -5,6 +5,7 @@
 #include "app/helpwindow.h"
 #include "app/lamps.h"
 #include "app/mainmenu.h"
+#include "app/provisiondialog.h"
 #include "app/readingskeeper.h"
 #include "app/recordview.h"
 #include "app/settingskeeper.h"
@@ -115,6 +116,7 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     wireMenu();
     wireFinder();
     wireReconnect();
+    AddProvisioning(*this);
 
     const int clientWidth = FormLayout::Pixels(FormLayout::ClientWidthTwips);
     resize(clientWidth, FormLayout::Pixels(FormLayout::ClientHeightTwips) + menuBarHeight(clientWidth));
@@ -395,6 +397,14 @@ HelpWindow &FrmMain::showManual()
     m_help->raise();
     m_help->activateWindow();
     return *m_help;
+}
+
+ProvisionDialog &FrmMain::showProvisioning()
+{
+    if (!m_provision)
+        m_provision = std::make_unique<ProvisionDialog>(*this);
+    m_provision->present();
+    return *m_provision;
 }
 
 FinderDialog &FrmMain::showFinder()

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class FinderDialog;
+class ProvisionDialog;
 class HelpWindow;
 class MainMenu;
 class ReadingsKeeper;
@@ -56,6 +57,8 @@ public:
 
     // 查找传感器…: opens the finder, non-modal, and starts a search.
     FinderDialog &showFinder();
+    // 批量编址…: opens the provisioning dialog, non-modal, on the window's line.
+    ProvisionDialog &showProvisioning();
     // F1 and 帮助 → 使用说明.
     HelpWindow &showManual();
 
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<HelpWindow> m_help;
     // Last: it gives the line back to the session when it goes, before the session goes.
     std::unique_ptr<FinderDialog> m_finder;
+    std::unique_ptr<ProvisionDialog> m_provision;
 };
 
 // The title of boxes that give none of their own.

@@ -51,16 +51,18 @@ struct Option
 };
 
 const QList<CliCommand> LineCommands = {CliCommand::Find,    CliCommand::Read,  CliCommand::Set,  CliCommand::Address,
-                                        CliCommand::Profile, CliCommand::Apply, CliCommand::Watch};
+                                        CliCommand::Profile, CliCommand::Apply, CliCommand::Watch,
+                                        CliCommand::Provision};
 const QList<CliCommand> OneSensorCommands = {CliCommand::Read, CliCommand::Set, CliCommand::Profile, CliCommand::Apply};
 const QList<CliCommand> PortCommands = LineCommands + QList<CliCommand>{CliCommand::Scan};
 const QList<CliCommand> FormatCommands = QList<CliCommand>{CliCommand::Ports} + PortCommands;
 
 const Option Options[] = {
     {"port", "COMn|DEVICE|tcp://HOST:PORT", PortCommands},
-    {"baud", "RATE", OneSensorCommands + QList<CliCommand>{CliCommand::Address, CliCommand::Scan, CliCommand::Watch}},
+    {"baud", "RATE",
+     OneSensorCommands + QList<CliCommand>{CliCommand::Address, CliCommand::Scan, CliCommand::Watch, CliCommand::Provision}},
     {"address", "A", OneSensorCommands + QList<CliCommand>{CliCommand::Watch}},
-    {"count", "N", {CliCommand::Read, CliCommand::Watch}},
+    {"count", "N", {CliCommand::Read, CliCommand::Watch, CliCommand::Provision}},
     {"interval", "MS", {CliCommand::Read}},
     {"format", "text|csv|json", FormatCommands},
     {"json", nullptr, FormatCommands},
@@ -76,7 +78,7 @@ const Option Options[] = {
     {"retries", "N", LineCommands},
     {"wait-awake", "SECONDS", LineCommands},
     {"every", "DURATION", {CliCommand::Watch}},
-    {"csv", "FILE", {CliCommand::Watch}},
+    {"csv", "FILE", {CliCommand::Watch, CliCommand::Provision}},
     {"jsonl", "FILE", {CliCommand::Watch}},
     {"mqtt", "URL", {CliCommand::Watch}},
     {"topic", "PREFIX", {CliCommand::Watch}},
@@ -84,6 +86,9 @@ const Option Options[] = {
     {"mqtt-ca", "FILE", {CliCommand::Watch}},
     {"journal", "FILE", {CliCommand::Watch}},
     {"journal-max", "N", {CliCommand::Watch}},
+    {"next", "A", {CliCommand::Provision}},
+    {"profile", "FILE", {CliCommand::Provision}},
+    {"resume", "FILE", {CliCommand::Provision}},
 };
 
 const std::map<QString, CliCommand> Commands = {
@@ -92,9 +97,10 @@ const std::map<QString, CliCommand> Commands = {
     {QStringLiteral("address"), CliCommand::Address}, {QStringLiteral("help"), CliCommand::Help},
     {QStringLiteral("profile"), CliCommand::Profile}, {QStringLiteral("apply"), CliCommand::Apply},
     {QStringLiteral("scan"), CliCommand::Scan},       {QStringLiteral("watch"), CliCommand::Watch},
+    {QStringLiteral("provision"), CliCommand::Provision},
 };
 
-const QString CommandList = QStringLiteral("ports, find, read, set, address, profile, apply, scan or watch");
+const QString CommandList = QStringLiteral("ports, find, read, set, address, profile, apply, scan, watch or provision");
 
 std::optional<int> WholeNumber(const QString &text, int low, int high)
 {
@@ -445,6 +451,11 @@ ParsedArguments ParseCliArguments(const QStringList &arguments)
     }
     if (ok && options.command == CliCommand::Watch)
         ok = reader.watchOptions();
+    if (ok && options.command == CliCommand::Provision) {
+        const std::optional<QString> refusal = ProvisionRefusal(parser, &options.provision);
+        ok = !refusal;
+        reader.error = refusal.value_or(QString());
+    }
     if (!ok) {
         parsed.error = reader.error;
         return parsed;
@@ -477,6 +488,9 @@ Commands:
                          every reading, until SIGTERM or SIGINT; optionally
                          publish each over MQTT, kept in a journal until the
                          broker has it
+  provision --next A     address a batch of new sensors one after another: each
+                         connected alone, found at 250, given the next free
+                         address and verified there (see Options of provision)
 
 Options:
   --port COMn|DEVICE|tcp://HOST:PORT
@@ -542,6 +556,22 @@ Options of watch:
   -h, --help             this text
   --version              the version
 
+Options of provision:
+  --next A               the first address to give, 1 to 247; each verified
+                         sensor takes the next free one, a sensor that fails
+                         leaves it to the next
+  --count N              stop after N verified sensors (default: until the
+                         operator ends the batch)
+  --profile FILE         after the address, store the profile's settings and
+                         verify them too; a bad file sends nothing
+  --csv FILE             the batch table (time, utc_offset, old_address,
+                         new_address, result), rewritten after every sensor
+  --resume FILE          take up the batch of that table again after its last
+                         verified sensor, and keep the table there (unless --csv)
+  Before each sensor a prompt on standard error; the sensor is tried when a
+  line is read from standard input (Enter, or any line from a script); q or
+  the end of input ends the batch.
+
 Output, one record per line on standard output:
   text: key=value fields separated by one space; an empty value, or one with a
         space, a quote or a backslash, is written in double quotes, with \" and \\
@@ -559,6 +589,10 @@ Output, one record per line on standard output:
   address: address previous
   scan:    address baud status moisture voltage mode wake sleep
            (status sensor, conflict or exception; a conflict's values empty)
+  provision: time old_address new_address result reason, one per sensor
+           tried (result verified, or not-found, find-failed, change-refused,
+           not-taken, vanished, settings-failed, line-failed; old_address empty
+           when none was found)
   watch:   time utc_offset address moisture voltage range mode status
            (utc_offset: the local time's offset, +08:00; status ok, or
            no-answer, bad-crc, cut-short, exception-NN, foreign-reply, noise,
@@ -576,6 +610,10 @@ Exit status:
   differs, no answer at the new address, a value the sensor holds that no
   profile may hold); 6 watch: a reading could not be recorded (a file, the
   journal). watch ends with 0 when stopped by a signal or after --count
-  periods; a sensor that fails is a record, not an exit.
+  periods; a sensor that fails is a record, not an exit. provision ends with 0
+  when --count sensors verified, or when the operator ends it after a sensor
+  that verified; 5 when it ends after one that did not, or short of --count;
+  1 for a profile or table file that does not read or write, before anything
+  is sent; 6 when the table cannot be written after a sensor.
 )");
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cli/provisioncommand.h"
 #include "cli/watchoptions.h"
 #include "modbus/transaction.h"
 #include "sensor/busscan.h"
 #include "sensor/registermap.h"
+#include "sensor/settingswrite.h"
 #include "record/profile.h"
 
 #include <QList>
@@ -24,7 +26,7 @@ enum CliExit {
     ExitRecordFailed = 6,  // watch: a reading could not be recorded (a file, the journal)
 };
 
-enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply, Scan, Watch };
+enum class CliCommand { Help, Version, Ports, Find, Read, Set, Address, Profile, Apply, Scan, Watch, Provision };
 enum class OutputFormat { Text, Csv, Json };
 
 // COMn, resolved as the window resolves it, a device path, or a serial server.
@@ -36,13 +38,6 @@ struct PortName
     quint16 tcpPort = 0;
 
     QString shown() const;
-};
-
-// One store of set: parameter row 0 to 10 (mode, wake, sleep, items 1 to 8).
-struct StoreItem
-{
-    int row = 0;
-    quint16 value = 0;
 };
 
 struct CliOptions
@@ -61,6 +56,7 @@ struct CliOptions
     TransactionPolicy policy;
     ScanPlan scan;
     WatchOptions watch;
+    ProvisionOptions provision;
 };
 
 struct ParsedArguments

@@ -2,6 +2,7 @@
 
 #include "cli/openfailurereason.h"
 #include "cli/portcontrol.h"
+#include "cli/provisioncommand.h"
 #include "cli/scancommand.h"
 #include "cli/watchcommand.h"
 #include "record/profile.h"
@@ -70,6 +71,8 @@ QString triesText(const QList<RateTry> &tries)
     return texts.join(QStringLiteral("; "));
 }
 
+} // namespace
+
 QString ProfileProblemText(const QString &path, const ProfileProblem &problem)
 {
     switch (problem.error) {
@@ -100,8 +103,6 @@ QString ProfileProblemText(const QString &path, const ProfileProblem &problem)
     return {};
 }
 
-} // namespace
-
 QString TransactionFailureText(const TransactionResult &result, const TransactionPolicy &policy)
 {
     QString text;
@@ -122,6 +123,17 @@ QString TransactionFailureText(const TransactionResult &result, const Transactio
     if (!result.reply.isEmpty())
         text += QStringLiteral(": ") + ReceivedHex(result.reply).trimmed();
     return QStringLiteral("%1 (%2 tries, %3 ms each)").arg(text).arg(result.tries).arg(policy.timeoutMs);
+}
+
+QString ReadBackDifferenceText(const QList<StoreDifference> &differences)
+{
+    QStringList texts;
+    for (const StoreDifference &difference : differences)
+        texts << QStringLiteral("%1 stored %2, the sensor holds %3")
+                     .arg(RowName(difference.row))
+                     .arg(difference.stored)
+                     .arg(difference.held);
+    return QStringLiteral("read-back differs: ") + texts.join(QStringLiteral("; "));
 }
 
 CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream &err)
@@ -158,6 +170,8 @@ int CliSession::run()
         return scan();
     case CliCommand::Watch:
         return watch();
+    case CliCommand::Provision:
+        return provision();
     default:
         return ExitUsage;
     }
@@ -234,26 +248,22 @@ int CliSession::set()
 {
     if (const int code = openPort())
         return code;
-    for (const StoreItem &item : std::as_const(m_options.stores)) {
-        const TransactionResult result =
-            RunTransaction(m_transaction, StoreRequest(item.row, item.value, m_options.address));
-        if (const std::optional<int> code = failure(result, QStringLiteral("store of %1").arg(RowName(item.row))))
-            return *code;
+    SettingsWrite write(m_engine);
+    write.setPolicy(m_options.policy);
+    const SettingsWriteResult result = RunSettingsWrite(write, m_options.address, m_options.stores);
+    switch (result.status) {
+    case SettingsWriteResult::StoreFailed:
+        return *failure(result.transaction, QStringLiteral("store of %1").arg(RowName(result.failedRow)));
+    case SettingsWriteResult::ReadBackFailed:
+        return *failure(result.transaction, QStringLiteral("read-back at address %1").arg(m_options.address));
+    case SettingsWriteResult::Differs:
+        return fail(ExitCheckFailed, ReadBackDifferenceText(result.differences));
+    case SettingsWriteResult::Done:
+        break;
     }
-    const TransactionResult result = RunTransaction(m_transaction, ParameterReadRequest(m_options.address));
-    if (const std::optional<int> code = failure(result, QStringLiteral("read-back at address %1").arg(m_options.address)))
-        return *code;
-    const QList<quint16> held = ReplyWords(result.reply);
     Record record;
-    QStringList differences;
-    for (const StoreItem &item : std::as_const(m_options.stores)) {
-        const quint16 value = held.at(item.row);
-        if (value != item.value)
-            differences << QStringLiteral("%1 stored %2, the sensor holds %3").arg(RowName(item.row)).arg(item.value).arg(value);
-        record << Number(RowName(item.row), value);
-    }
-    if (!differences.isEmpty())
-        return fail(ExitCheckFailed, QStringLiteral("read-back differs: ") + differences.join(QStringLiteral("; ")));
+    for (const StoreItem &item : std::as_const(m_options.stores))
+        record << Number(RowName(item.row), result.held.at(item.row));
     m_writer.write(record);
     return ExitDone;
 }
@@ -314,9 +324,7 @@ int CliSession::apply()
     const ProfileRead read = ReadProfile(m_options.file);
     if (!read.profile)
         return fail(ExitUsage, ProfileProblemText(m_options.file, read.problem));
-    m_options.stores.clear();
-    for (int row = 0; row < ProfileRows; ++row)
-        m_options.stores << StoreItem{row, *RowStoreValue(row, read.profile->rows.at(std::size_t(row))).value};
+    m_options.stores = ProfileStores(*read.profile);
     return set();
 }
 
@@ -332,6 +340,17 @@ int CliSession::watch()
         return code;
     WatchCommand command(m_options, *m_port, m_transaction, m_out, m_err);
     return command.run();
+}
+
+int CliSession::provision()
+{
+    QTextStream in(stdin);
+    const LineSource input = [&in]() -> std::optional<QString> {
+        const QString line = in.readLine();
+        return line.isNull() ? std::nullopt : std::optional<QString>(line);
+    };
+    const ProvisionCommandResult result = RunProvisionCommand(m_options, *m_port, m_engine, m_writer, input, m_err);
+    return result.code == ExitDone ? ExitDone : fail(result.code, result.reason);
 }
 
 int CliSession::openPort()

@@ -3,6 +3,7 @@
 #include "cli/clioptions.h"
 #include "serial/serialcontrol.h"
 #include "cli/recordwriter.h"
+#include "record/profile.h"
 #include "modbus/requestengine.h"
 #include "modbus/transaction.h"
 
@@ -29,6 +30,7 @@ private:
     int apply();
     int scan();
     int watch();
+    int provision();
 
     int openPort();
     // Done gives nullopt; anything else its exit code, with the reason written.
@@ -47,6 +49,12 @@ private:
 
 // What went wrong with a transaction, in the CLI's words: "no answer (3 tries, 500 ms each)".
 QString TransactionFailureText(const TransactionResult &result, const TransactionPolicy &policy);
+
+// Why a profile file is refused, naming it: "FILE: sensor.wake is missing".
+QString ProfileProblemText(const QString &path, const ProfileProblem &problem);
+
+// "read-back differs: wake stored 30, the sensor holds 10; ..."
+QString ReadBackDifferenceText(const QList<StoreDifference> &differences);
 
 // main() of kx4816n-cli, after the application object exists.
 int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -260,3 +260,11 @@ QString WriteProfile(const QString &path, const Profile &profile)
         return file.errorString();
     return {};
 }
+
+QList<StoreItem> ProfileStores(const Profile &profile)
+{
+    QList<StoreItem> stores;
+    for (int row = 0; row < ProfileRows; ++row)
+        stores << StoreItem{row, *RowStoreValue(row, profile.rows.at(std::size_t(row))).value};
+    return stores;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sensor/registermap.h"
+#include "sensor/settingswrite.h"
 
 #include <QByteArray>
 #include <QString>
@@ -81,6 +82,9 @@ ProfileProblem CheckProfile(const Profile &profile);
 
 QByteArray ProfileText(const Profile &profile);
 ProfileRead ParseProfile(const QByteArray &text);
+
+// What a profile that CheckProfile passes stores: rows 0 to 10 in order.
+QList<StoreItem> ProfileStores(const Profile &profile);
 
 ProfileRead ReadProfile(const QString &path);
 // The whole file or none of it; returns why it failed, or an empty text.

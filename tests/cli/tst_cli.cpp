@@ -70,6 +70,10 @@ private slots:
     void portFolderWithoutRuntimeDirectory();
     void scans_data();
     void scans();
+    void provisionRefusesBeforeSending_data();
+    void provisionRefusesBeforeSending();
+    void provisionsOneSensorAfterAnother();
+    void provisionResumesABatch();
 
     void pymodbusRead();
     void pymodbusFindAndSet();
@@ -79,6 +83,9 @@ private slots:
 
 private:
     void startSimulator(const QStringList &arguments = {});
+    // provision with one simulator per sensor, each started for its line of input
+    // and stopped once the sensor's outcome is told; the addresses each held.
+    Run provision(const QStringList &arguments, const QList<QStringList> &sensors, QStringList *held);
     void startPymodbus(const QStringList &arguments = {});
     void startSerialServer(quint16 port);
     bool start(std::unique_ptr<QProcess> &process, const QString &program, const QStringList &arguments,
@@ -642,6 +649,154 @@ void TestCli::pymodbusHoldsWhatNoProfileMay()
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.contains(QStringLiteral("not written; the sensor holds: wake 65535: above 65000")), qPrintable(run.err));
     QVERIFY(!QFile::exists(file));
+}
+
+Run TestCli::provision(const QStringList &arguments, const QList<QStringList> &sensors, QStringList *held)
+{
+    QProcess process;
+    process.setReadChannel(QProcess::StandardError);
+    process.start(QStringLiteral(CLI_BINARY), QStringList{QStringLiteral("provision")} + arguments);
+    Run run;
+    QByteArray err;
+    for (int i = 0; i < int(sensors.size()); ++i) {
+        startSimulator(sensors.at(i));
+        process.write("\n");
+        const QByteArray told = QStringLiteral("Sensor %1 ").arg(i + 1).toUtf8();
+        while (!err.contains(told) && process.waitForReadyRead(Patience))
+            err += process.readAllStandardError();
+        StopProcess(*m_sim, Patience);
+        *held << QRegularExpression(QStringLiteral("stopped at addresses ([0-9,]+)"))
+                     .match(QString::fromUtf8(m_sim->readAllStandardOutput()))
+                     .captured(1);
+        m_sim.reset();
+    }
+    process.closeWriteChannel();
+    // Done with its --count, it may have ended already.
+    if (process.state() != QProcess::NotRunning)
+        process.waitForFinished(Patience);
+    if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.code = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(err + process.readAllStandardError());
+    return run;
+}
+
+void TestCli::provisionRefusesBeforeSending_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no --next") << QStringList{"--count", "3"}
+                               << "provision needs --next A, the first address to give, or --resume FILE";
+    QTest::newRow("--next 0") << QStringList{"--next", "0"} << "--next 0: the first address must be 1 to 247";
+    QTest::newRow("--next 248") << QStringList{"--next", "248"} << "--next 248: the first address must be 1 to 247";
+    QTest::newRow("--next 250") << QStringList{"--next", "250"} << "250 is the address every sensor answers";
+    QTest::newRow("--next ten") << QStringList{"--next", "ten"} << "--next ten: the first address must be 1 to 247";
+    QTest::newRow("--count 0") << QStringList{"--next", "10", "--count", "0"}
+                               << "--count 0: must be a whole number, 1 to 247";
+    QTest::newRow("--count 2.5") << QStringList{"--next", "10", "--count", "2.5"}
+                                 << "--count 2.5: must be a whole number, 1 to 247";
+    QTest::newRow("--address") << QStringList{"--next", "10", "--address", "3"} << "--address does not apply to provision";
+    QTest::newRow("missing profile") << QStringList{"--next", "10", "--profile", "missing.kxprofile"}
+                                     << "missing.kxprofile: cannot read it: ";
+    QTest::newRow("table in no folder") << QStringList{"--next", "10", "--csv", "/nonexistent/batch.csv"}
+                                        << "cannot write /nonexistent/batch.csv: ";
+    QTest::newRow("resume a profile") << QStringList{"--resume", "not-a-table.csv"}
+                                      << "not-a-table.csv: not a batch table of provision";
+}
+
+void TestCli::provisionRefusesBeforeSending()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    startSimulator();
+    QFile notATable(m_runtime.filePath(QStringLiteral("not-a-table.csv")));
+    QVERIFY(notATable.open(QIODevice::WriteOnly));
+    notATable.write("time,address,moisture\r\n");
+    notATable.close();
+    for (QString &argument : arguments)
+        if ((argument.endsWith(QLatin1String(".kxprofile")) || argument.endsWith(QLatin1String(".csv")))
+            && QDir::isRelativePath(argument))
+            argument = m_runtime.filePath(argument);
+    // A line of input is there, as an operator's Enter: it must not be taken.
+    QProcess process;
+    process.start(QStringLiteral(CLI_BINARY), QStringList{QStringLiteral("provision")} + arguments);
+    process.write("\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(Patience));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.startsWith(QLatin1String("kx4816n-cli: ")) && err.contains(reason), qPrintable(err));
+    QVERIFY2(!err.contains(QLatin1String("Connect sensor")), qPrintable(err));
+    QVERIFY2(!simLog().contains(QLatin1String("IN ")), qPrintable(simLog()));
+}
+
+// The second sensor answers the change but keeps its address: it is not counted,
+// and the third is given the same address.
+void TestCli::provisionsOneSensorAfterAnother()
+{
+    const QString table = m_runtime.filePath(QStringLiteral("batch.csv"));
+    QFile::remove(table);
+    QStringList held;
+    const Run run = provision({"--next", "10", "--count", "2", "--csv", table, "--timeout", "200", "--retries", "1"},
+                              {{}, {"--fault", "keep-address"}, {}}, &held);
+    QCOMPARE(run.code, 0);
+    QCOMPARE(held, (QStringList{"10", "1", "11"}));
+    const QString time = QStringLiteral("time=[0-9-]{10}T[0-9:.]{12}Z ");
+    const QStringList records = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(records.size(), 3);
+    const QString expected[] = {
+        time + "old_address=1 new_address=10 result=verified reason=\"\"",
+        time + "old_address=1 new_address=11 result=not-taken reason=\"no answer at the new address 11 \\(no answer "
+               "\\(2 tries, 200 ms each\\)\\); the sensor still answers at 1\"",
+        time + "old_address=1 new_address=11 result=verified reason=\"\"",
+    };
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + expected[i] + QLatin1Char('$')).match(records.at(i)).hasMatch(),
+                 qPrintable(records.at(i)));
+    QVERIFY2(run.err.contains(QLatin1String("Connect sensor 3 alone for address 11, then press Enter")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QLatin1String("Sensor 2 not counted: ")), qPrintable(run.err));
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(text.mid(3)).split(QStringLiteral("\r\n"));
+    const QString when = QStringLiteral("^[0-9-]{10} [0-9:.]{12},UTC[+-][0-9]{2}:[0-9]{2},");
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(0), QStringLiteral("time,utc_offset,old_address,new_address,result"));
+    QVERIFY2(QRegularExpression(when + "1,10,verified$").match(lines.at(1)).hasMatch(), qPrintable(lines.at(1)));
+    QVERIFY2(QRegularExpression(when + "1,11,not-taken$").match(lines.at(2)).hasMatch(), qPrintable(lines.at(2)));
+    QVERIFY2(QRegularExpression(when + "1,11,verified$").match(lines.at(3)).hasMatch(), qPrintable(lines.at(3)));
+    QCOMPARE(lines.at(4), QString());
+}
+
+// Taken up again from its table: after the last verified sensor, the failed row kept.
+void TestCli::provisionResumesABatch()
+{
+    const QString table = m_runtime.filePath(QStringLiteral("resumed.csv"));
+    const QByteArray before = "\xEF\xBB\xBFtime,utc_offset,old_address,new_address,result\r\n"
+                              "2026-12-31 09:00:00.000,UTC+08:00,1,20,verified\r\n"
+                              "2026-12-31 09:01:00.000,UTC+08:00,1,21,verified\r\n"
+                              "2026-12-31 09:02:00.000,UTC+08:00,1,22,vanished\r\n";
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+    QStringList held;
+    const Run run = provision({"--resume", table, "--count", "1", "--json"}, {{}}, &held);
+    QCOMPARE(run.code, 0);
+    QCOMPARE(held, QStringList{"22"});
+    QVERIFY2(run.out.contains(QLatin1String("\"old_address\":1,\"new_address\":22,\"result\":\"verified\"")),
+             qPrintable(run.out));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    QVERIFY2(after.startsWith(before), after.constData());
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9-]{10} [0-9:.]{12},UTC[+-][0-9]{2}:[0-9]{2},1,22,verified\r\n$"))
+                 .match(QString::fromUtf8(after.mid(before.size())))
+                 .hasMatch(),
+             after.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -35,6 +35,8 @@ private slots:
     void faults();
     void faultAtChosenRegisters_data();
     void faultAtChosenRegisters();
+    void addressChangeFaults_data();
+    void addressChangeFaults();
 };
 
 // Bytes 0 to 5 as hex, completed with their CRC by the tool's own framing.
@@ -331,6 +333,34 @@ void TestSlaveEngine::faultAtChosenRegisters()
     engine.SetFaultRegisters({0, 0x0B00});
     QCOMPARE(engine.Handle(request).toHex(' '), reply.toHex(' '));
     QCOMPARE(engine.Address(), quint8(1));
+}
+
+// What the provisioning tests stand on: a change answered but not taken, and
+// one taken with no reply, after which the sensor is as good as unplugged.
+void TestSlaveEngine::addressChangeFaults_data()
+{
+    QTest::addColumn<SlaveEngine::Fault>("fault");
+    QTest::addColumn<QByteArray>("echo");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("atOld");
+    QTest::newRow("keep-address") << SlaveEngine::Fault::KeepAddress << Hex("01060B000007CA2C") << 1
+                                  << Hex("0103020D07FD16");
+    QTest::newRow("gone-after-change") << SlaveEngine::Fault::GoneAfterChange << QByteArray() << 7 << QByteArray();
+}
+
+void TestSlaveEngine::addressChangeFaults()
+{
+    QFETCH(SlaveEngine::Fault, fault);
+    QFETCH(QByteArray, echo);
+    QFETCH(int, address);
+    QFETCH(QByteArray, atOld);
+    SlaveEngine engine;
+    engine.SetFault(fault);
+    QCOMPARE(engine.Handle(Request("01060B000007")).toHex(' '), echo.toHex(' '));
+    QCOMPARE(engine.Address(), quint8(address));
+    QCOMPARE(engine.Handle(Request("010300000001")).toHex(' '), atOld.toHex(' '));
+    QVERIFY(engine.Handle(Request("070300000001")).isEmpty());
+    QCOMPARE(engine.Handle(Request("FA0300000001")).isEmpty(), fault == SlaveEngine::Fault::GoneAfterChange);
 }
 
 QTEST_GUILESS_MAIN(TestSlaveEngine)
