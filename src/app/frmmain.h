@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class FinderDialog;
+class FleetWindow;
 class HelpWindow;
 class MainMenu;
 class ReadingsKeeper;
@@ -56,6 +57,11 @@ public:
 
     // 查找传感器…: opens the finder, non-modal, and starts a search.
     FinderDialog &showFinder();
+    // The finder, if it was ever opened: its bus scan's table.
+    FinderDialog *finder() const { return m_finder.get(); }
+    // 查看 → 多传感器….
+    FleetWindow &showFleet();
+    FleetWindow *fleet() const { return m_fleet.get(); }
     // F1 and 帮助 → 使用说明.
     HelpWindow &showManual();
 
@@ -123,6 +129,8 @@ private:
     std::unique_ptr<HelpWindow> m_help;
     // Last: it gives the line back to the session when it goes, before the session goes.
     std::unique_ptr<FinderDialog> m_finder;
+    // After the finder, for the same reason, and gone before it: it reads the finder's scan.
+    std::unique_ptr<FleetWindow> m_fleet;
 };
 
 // The title of boxes that give none of their own.
