@@ -119,12 +119,12 @@ void FleetWindow::buildControls()
     m_addresses->setPlaceholderText(QStringLiteral("如 3,5,7-12"));
     m_interval = new QLineEdit(this);
     m_interval->setObjectName(QStringLiteral("txtFleetInterval"));
-    m_add = button(QStringLiteral("添加"), "cmdFleetAdd");
+    m_add = button(QStringLiteral("添加(&D)"), "cmdFleetAdd");
     m_remove = button(QStringLiteral("移除所选"), "cmdFleetRemove");
     m_scanned = button(QStringLiteral("加入扫描到的传感器"), "cmdFleetScanned");
     m_restore = button(QStringLiteral("恢复上次列表"), "cmdFleetRestore");
-    m_start = button(QStringLiteral("开始"), "cmdFleetStart");
-    m_stop = button(QStringLiteral("停止"), "cmdFleetStop");
+    m_start = button(QStringLiteral("开始(&S)"), "cmdFleetStart");
+    m_stop = button(QStringLiteral("停止(&T)"), "cmdFleetStop");
     m_oneFile = new QRadioButton(QStringLiteral("一个文件"), this);
     m_oneFile->setObjectName(QStringLiteral("optFleetOneFile"));
     m_oneFile->setChecked(true);
