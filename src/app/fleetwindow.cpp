@@ -36,8 +36,6 @@ enum Column { AddressColumn, MoistureColumn, VoltageColumn, RangeColumn, ModeCol
 
 const QString ChoicesGroup = QStringLiteral("fleetWindow");
 const QString DefaultInterval = QStringLiteral("1000");
-// A sensor's address of its own: 250 is every sensor's, above it none.
-constexpr int LastOwnAddress = 247;
 
 QString LiveText(int column, const LiveReading &reading, quint16 mode)
 {
@@ -214,9 +212,9 @@ void FleetWindow::setPolicy(const TransactionPolicy &policy)
 void FleetWindow::addAddresses()
 {
     const std::optional<QList<quint8>> read = ReadAddressList(m_addresses->text());
-    const bool own = read && std::all_of(read->cbegin(), read->cend(), [](quint8 a) { return a <= LastOwnAddress; });
+    const bool own = read && std::all_of(read->cbegin(), read->cend(), [](quint8 a) { return a <= LastScanAddress; });
     if (!own) {
-        say(QStringLiteral("你输入的地址格式有误，应为 1 到 %1 的地址和范围，用逗号分隔，如 3,5,7-12!").arg(LastOwnAddress));
+        say(QStringLiteral("你输入的地址格式有误，应为 1 到 %1 的地址和范围，用逗号分隔，如 3,5,7-12!").arg(LastScanAddress));
         return;
     }
     QList<quint8> addresses = m_poller.addresses();
@@ -240,6 +238,10 @@ void FleetWindow::addScanned()
 {
     FinderDialog *finder = m_window.finder();
     const QList<ScanEntry> entries = finder ? finder->scanPanel().entries() : QList<ScanEntry>();
+    if (entries.isEmpty()) {
+        say(QStringLiteral("还没有扫描总线的结果：请先在“工具 → 查找传感器…”的“扫描总线”中扫描。"), false);
+        return;
+    }
     const int baud = m_window.port().Settings().section(QLatin1Char(','), 0, 0).toInt();
     QList<quint8> addresses = m_poller.addresses();
     int elsewhere = 0;
@@ -250,10 +252,6 @@ void FleetWindow::addScanned()
             ++elsewhere;
         else if (!addresses.contains(quint8(entry.address)))
             addresses << quint8(entry.address);
-    }
-    if (entries.isEmpty()) {
-        say(QStringLiteral("还没有扫描总线的结果：请先在“工具 → 查找传感器…”的“扫描总线”中扫描。"), false);
-        return;
     }
     setAddresses(addresses);
     if (elsewhere > 0)
