@@ -34,6 +34,8 @@ public:
     void setStartAllowed(bool allowed);
 
     bool isScanning() const { return m_scan.isRunning(); }
+    // What the last scan found, in the table's order.
+    const QList<ScanEntry> &entries() const { return m_rows; }
     QString statusText() const;
 
 signals:

@@ -2,6 +2,7 @@
 
 #include "app/busscanpanel.h"
 
+#include "app/fleetwindow.h"
 #include "app/frmmain.h"
 #include "serial/portresolver.h"
 #include "serial/serialcontrol.h"
@@ -172,6 +173,9 @@ void FinderDialog::onScanning(bool on)
 
 void FinderDialog::takePort()
 {
+    // The line is one: the 多传感器 window stops first and gives it back.
+    if (FleetWindow *fleet = m_window.fleet())
+        fleet->stopPolling();
     m_window.session().borrowLine();
     m_window.client()->setEnabled(false);
     m_portTaken = true;

@@ -1,6 +1,7 @@
 #include "app/frmmain.h"
 
 #include "app/finderdialog.h"
+#include "app/fleetwindow.h"
 #include "app/formlayout.h"
 #include "app/helpwindow.h"
 #include "app/lamps.h"
@@ -347,6 +348,7 @@ void FrmMain::wireMenu()
     m_record->setContextActions({m_menu->saveRecord(), m_menu->logToFile(), m_menu->stopLogging(), m_menu->trendChart()});
     connect(m_menu->quit(), &QAction::triggered, this, &QWidget::close);
     connect(m_menu->manual(), &QAction::triggered, this, [this] { showManual(); });
+    connect(m_menu->fleetWindow(), &QAction::triggered, this, [this] { showFleet(); });
     connect(m_menu->about(), &QAction::triggered, this, [this] {
         showMessage({QStringLiteral("带休眠功能KX4816N系列传感器工具软件\n版本 %1\n\n"
                                     "自由软件，依 GNU 通用公共许可证第 3 版或更新版本发布。")
@@ -405,6 +407,16 @@ ProvisionDialog &FrmMain::showProvisioning()
         m_provision = std::make_unique<ProvisionDialog>(*this);
     m_provision->present();
     return *m_provision;
+}
+
+FleetWindow &FrmMain::showFleet()
+{
+    if (!m_fleet)
+        m_fleet = std::make_unique<FleetWindow>(*this);
+    m_fleet->show();
+    m_fleet->raise();
+    m_fleet->activateWindow();
+    return *m_fleet;
 }
 
 FinderDialog &FrmMain::showFinder()

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class FinderDialog;
 class ProvisionDialog;
+class FleetWindow;
 class HelpWindow;
 class MainMenu;
 class ReadingsKeeper;
@@ -59,6 +60,11 @@ public:
     FinderDialog &showFinder();
     // 批量编址…: opens the provisioning dialog, non-modal, on the window's line.
     ProvisionDialog &showProvisioning();
+    // The finder, if it was ever opened: its bus scan's table.
+    FinderDialog *finder() const { return m_finder.get(); }
+    // 查看 → 多传感器….
+    FleetWindow &showFleet();
+    FleetWindow *fleet() const { return m_fleet.get(); }
     // F1 and 帮助 → 使用说明.
     HelpWindow &showManual();
 
@@ -127,6 +133,8 @@ private:
     // Last: it gives the line back to the session when it goes, before the session goes.
     std::unique_ptr<FinderDialog> m_finder;
     std::unique_ptr<ProvisionDialog> m_provision;
+    // After the finder, for the same reason, and gone before it: it reads the finder's scan.
+    std::unique_ptr<FleetWindow> m_fleet;
 };
 
 // The title of boxes that give none of their own.

@@ -42,6 +42,7 @@ MainMenu::MainMenu(QMenuBar *bar)
     QMenu *view = bar->addMenu(QStringLiteral("查看(&V)"));
     view->setObjectName(QStringLiteral("menuView"));
     m_trendChart = AddAction(view, QStringLiteral("趋势图(&T)"), "actTrendChart", QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_fleetWindow = AddAction(view, QStringLiteral("多传感器(&M)…"), "actFleetWindow");
 
     QMenu *help = bar->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("menuHelp"));

@@ -25,6 +25,7 @@ public:
     QAction *restoreSession() const { return m_restoreSession; }
     QAction *quit() const { return m_quit; }
     QAction *trendChart() const { return m_trendChart; }
+    QAction *fleetWindow() const { return m_fleetWindow; }
     QAction *about() const { return m_about; }
     QAction *manual() const { return m_manual; }
 
@@ -44,6 +45,7 @@ private:
     QAction *m_restoreSession = nullptr;
     QAction *m_quit = nullptr;
     QAction *m_trendChart = nullptr;
+    QAction *m_fleetWindow = nullptr;
     QAction *m_about = nullptr;
     QAction *m_manual = nullptr;
 };

@@ -66,7 +66,7 @@ int WatchCommand::prepare()
     if (!m_watch.caFile.isEmpty() && !QFileInfo(m_watch.caFile).isReadable())
         return fail(ExitUsage, QStringLiteral("--mqtt-ca %1: cannot read it").arg(m_watch.caFile));
     // An existing file goes on under its first line.
-    const QString header = CsvLine(ReadingKeys()).trimmed();
+    const QString header = CsvLine(ReadingColumns()).trimmed();
     if (!m_watch.csvFile.isEmpty()) {
         m_csv = std::make_unique<RecordFile>(OutputFormat::Csv);
         if (!m_csv->open(m_watch.csvFile, header, &error))

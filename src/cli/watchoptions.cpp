@@ -7,42 +7,9 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr int HighestAddress = 250;
-
-std::optional<int> AddressNumber(const QString &text)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < 1 || n > HighestAddress)
-        return std::nullopt;
-    return n;
-}
-
-} // namespace
-
 QString BrokerAddress::shown() const
 {
     return QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), host).arg(port);
-}
-
-std::optional<QList<quint8>> ReadAddressList(const QString &text)
-{
-    QList<quint8> addresses;
-    for (const QString &item : text.split(QLatin1Char(','))) {
-        const QStringList ends = item.split(QLatin1Char('-'));
-        const std::optional<int> first = AddressNumber(ends.first());
-        const std::optional<int> last = AddressNumber(ends.last());
-        if (ends.size() > 2 || !first || !last || *first > *last)
-            return std::nullopt;
-        for (int address = *first; address <= *last; ++address) {
-            if (addresses.contains(quint8(address)))
-                return std::nullopt;
-            addresses << quint8(address);
-        }
-    }
-    return addresses;
 }
 
 std::optional<BrokerAddress> ReadBrokerAddress(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sensor/addresslist.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -31,8 +33,6 @@ struct WatchOptions
     int journalMax = 100000;
 };
 
-// "3,5,7-12": addresses 1 to 250, each once; none when the text is not such a list.
-std::optional<QList<quint8>> ReadAddressList(const QString &text);
 
 
 std::optional<BrokerAddress> ReadBrokerAddress(const QString &text);

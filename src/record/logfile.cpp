@@ -77,7 +77,15 @@ bool EndsInLineBreak(const QString &path)
 
 } // namespace
 
-LogFile::LogFile() = default;
+LogFile::LogFile()
+    : LogFile(LogFileStart())
+{
+}
+
+LogFile::LogFile(QByteArray start)
+    : m_start(std::move(start))
+{
+}
 
 LogFile::~LogFile()
 {
@@ -94,18 +102,23 @@ QString LogFile::open(const QString &path)
         return FileErrorText(error);
     m_sync = std::make_unique<DiskSync>(m_descriptor);
     if (AppendFile::Size(m_descriptor) == 0)
-        return writeText(LogFileStart());
+        return writeText(m_start);
     // A line cut short (the power went) is ended, so the next one starts on a line of its own.
     return EndsInLineBreak(path) ? QString() : writeText(QByteArrayLiteral("\r\n"));
 }
 
 LogWrite LogFile::write(const ReceivedFrame &frame)
 {
+    return writeLine(LogLine(frame));
+}
+
+LogWrite LogFile::writeLine(const QString &line)
+{
     if (!isOpen())
         return {};
     LogWrite result = followPath();
     if (result.reason.isEmpty())
-        result.reason = writeText(LogLine(frame).toUtf8());
+        result.reason = writeText(line.toUtf8());
     if (!result.reason.isEmpty())
         result.outcome = LogWrite::Failed;
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -31,6 +32,8 @@ class LogFile
 {
 public:
     LogFile();
+    // A log of other lines, whose new file starts with start (byte order mark and header).
+    explicit LogFile(QByteArray start);
     ~LogFile();
     LogFile(const LogFile &) = delete;
     LogFile &operator=(const LogFile &) = delete;
@@ -39,6 +42,8 @@ public:
     // Returns why it failed, as FileErrorText gives it, or an empty text.
     QString open(const QString &path);
     LogWrite write(const ReceivedFrame &frame);
+    // One whole line, its CR LF included.
+    LogWrite writeLine(const QString &line);
     void close();
 
     bool isOpen() const { return m_descriptor >= 0; }
@@ -50,6 +55,7 @@ private:
     LogWrite followPath();
     QString writeText(const QByteArray &bytes);
 
+    QByteArray m_start;
     QString m_path;
     int m_descriptor = -1;
     std::unique_ptr<DiskSync> m_sync;

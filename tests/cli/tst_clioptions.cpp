@@ -33,6 +33,7 @@ private slots:
     void readingStatus_data();
     void readingStatus();
     void readingRecord();
+    void watchCsvIsTheWindowsFleetLog();
 };
 
 void TestCliOptions::refused_data()
@@ -417,6 +418,24 @@ void TestCliOptions::readingRecord()
     for (const Field &field : ReadingRecord(west, 9, result))
         cells << field.value;
     QCOMPARE(CsvLine(cells), QString("2026-05-01T12:00:00.000Z,-03:30,9,,,,,no-answer\r\n"));
+}
+
+// One form for both: a file either began, the other goes on with.
+void TestCliOptions::watchCsvIsTheWindowsFleetLog()
+{
+    TransactionResult answered;
+    answered.status = TransactionResult::Done;
+    answered.reply = QByteArray::fromHex("03030C0D070C2103E800010000000A0168");
+    TransactionResult refused;
+    refused.status = TransactionResult::ExceptionReply;
+    refused.exceptionCode = 2;
+    const QDateTime when(QDate(2026, 5, 1), QTime(8, 30, 0, 250), QTimeZone(8 * 3600));
+    QString written;
+    QTextStream out(&written);
+    RecordWriter writer(out, OutputFormat::Csv);
+    writer.write(ReadingRecord(when, 3, answered));
+    writer.write(ReadingRecord(when, 9, refused));
+    QCOMPARE(written, CsvStart(ReadingColumns()) + ReadingCsvLine(when, 3, answered) + ReadingCsvLine(when, 9, refused));
 }
 
 QTEST_GUILESS_MAIN(TestCliOptions)

@@ -193,6 +193,7 @@ void TestFrmMain::menuItems_data()
     QTest::newRow("quit") << "menuFile" << "actQuit" << "退出(&X)" << QKeySequence("Ctrl+Q");
     QTest::newRow("find sensor") << "menuTools" << "actFindSensor" << "查找传感器(&F)…" << QKeySequence();
     QTest::newRow("trend chart") << "menuView" << "actTrendChart" << "趋势图(&T)" << QKeySequence("Ctrl+T");
+    QTest::newRow("several sensors") << "menuView" << "actFleetWindow" << "多传感器(&M)…" << QKeySequence();
     QTest::newRow("reconnect") << "menuTools" << "actAutoReconnect" << "自动重新连接(&R)" << QKeySequence();
     QTest::newRow("manual") << "menuHelp" << "actManual" << "使用说明(&M)" << QKeySequence(QKeySequence::HelpContents);
     QTest::newRow("about") << "menuHelp" << "actAbout" << "关于(&A)" << QKeySequence();
