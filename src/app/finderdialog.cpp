@@ -1,6 +1,7 @@
 #include "app/finderdialog.h"
 
 #include "app/busscanpanel.h"
+#include "app/linebusytext.h"
 
 #include "app/fleetwindow.h"
 #include "app/frmmain.h"
@@ -86,8 +87,9 @@ void FinderDialog::startSearch()
 {
     if (isSearching() || m_scanPanel->isScanning())
         return;
+    if (!takePort())
+        return;
     m_result = {};
-    takePort();
     m_scanPanel->setStartAllowed(false);
     m_use->setEnabled(false);
     m_again->setEnabled(false);
@@ -165,20 +167,26 @@ void FinderDialog::onScanning(bool on)
     m_again->setEnabled(!on);
     if (on) {
         m_use->setEnabled(false);
-        takePort();
+        if (!takePort())
+            m_scanPanel->stopScan();
     } else {
         giveBackPort();
     }
 }
 
-void FinderDialog::takePort()
+bool FinderDialog::takePort()
 {
     // The line is one: the 多传感器 window stops first and gives it back.
     if (FleetWindow *fleet = m_window.fleet())
         fleet->stopPolling();
-    m_window.session().borrowLine();
+    ToolSession &session = m_window.session();
+    if (!session.borrowLine(ToolSession::LineUser::Finder)) {
+        m_status->setText(LineBusyText(*session.lineUser()));
+        return false;
+    }
     m_window.client()->setEnabled(false);
     m_portTaken = true;
+    return true;
 }
 
 void FinderDialog::giveBackPort()

@@ -39,7 +39,7 @@ private:
     void onTrying(int baud, int index, int count);
     void onFinished(const FinderResult &result);
     void onScanning(bool on);
-    void takePort();
+    bool takePort();
     void giveBackPort();
     QList<int> comboRates() const;
     QString rateList() const;

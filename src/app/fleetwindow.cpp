@@ -3,6 +3,7 @@
 #include "app/busscanpanel.h"
 #include "app/finderdialog.h"
 #include "app/frmmain.h"
+#include "app/linebusytext.h"
 #include "app/trendwindow.h"
 #include "sensor/addresslist.h"
 #include "sensor/exchange.h"
@@ -280,11 +281,8 @@ void FleetWindow::startPolling()
         say(*refusal, false);
         return;
     }
-    if (m_window.session().lineLent()) {
-        say(QStringLiteral("串口正在被“查找传感器”使用，请等它结束后再开始。"), false);
+    if (!takeLine())
         return;
-    }
-    takeLine();
     if (!m_window.port().PortOpen() && !m_window.port().setPortOpen(true)) {
         giveBackLine();
         say(QStringLiteral("串口打不开：COM%1。").arg(m_window.port().CommPort()));
@@ -448,11 +446,16 @@ void FleetWindow::keepTrendPoint(quint8 address, const TrendPoint &point)
         history.pop_front();
 }
 
-void FleetWindow::takeLine()
+bool FleetWindow::takeLine()
 {
-    m_window.session().borrowLine();
+    ToolSession &session = m_window.session();
+    if (!session.borrowLine(ToolSession::LineUser::Fleet)) {
+        say(LineBusyText(*session.lineUser()), false);
+        return false;
+    }
     m_window.client()->setEnabled(false);
     m_lineTaken = true;
+    return true;
 }
 
 void FleetWindow::giveBackLine()

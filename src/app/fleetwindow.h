@@ -73,7 +73,7 @@ private:
     void showRow(int row, const FleetSensor &sensor);
     void logPoll(const FleetSensor &sensor);
     void keepTrendPoint(quint8 address, const TrendPoint &point);
-    void takeLine();
+    bool takeLine();
     void giveBackLine();
     void showLine();
     void updateControls();

@@ -1,6 +1,7 @@
 #include "app/provisiondialog.h"
 
 #include "app/frmmain.h"
+#include "app/linebusytext.h"
 #include "app/mainmenu.h"
 #include "record/batchtable.h"
 #include "record/profile.h"
@@ -166,9 +167,8 @@ void ProvisionDialog::present()
 void ProvisionDialog::nextSensor()
 {
     const std::optional<quint8> address = m_batch.nextAddress();
-    if (!address || isRunning())
+    if (!address || isRunning() || !takeLine())
         return;
-    takeLine();
     m_provisioning.start(*address);
     updateButtons();
 }
@@ -300,13 +300,18 @@ QString ProvisionDialog::statusText() const
     return m_status->text();
 }
 
-void ProvisionDialog::takeLine()
+bool ProvisionDialog::takeLine()
 {
     if (m_lineTaken)
-        return;
-    m_window.session().borrowLine();
+        return true;
+    ToolSession &session = m_window.session();
+    if (!session.borrowLine(ToolSession::LineUser::Provisioning)) {
+        m_status->setText(LineBusyText(*session.lineUser()));
+        return false;
+    }
     m_window.client()->setEnabled(false);
     m_lineTaken = true;
+    return true;
 }
 
 void ProvisionDialog::giveBackLine()

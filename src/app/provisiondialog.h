@@ -47,7 +47,7 @@ private:
     void showRows();
     void showNext();
     void updateButtons();
-    void takeLine();
+    bool takeLine();
     void giveBackLine();
 
     FrmMain &m_window;

@@ -19,27 +19,27 @@ ToolSession::~ToolSession()
     giveBackLine();
 }
 
-RequestEngine &ToolSession::borrowLine()
+bool ToolSession::borrowLine(LineUser user)
 {
-    if (!m_lent) {
-        m_lent = true;
-        m_wasOpen = m_port->PortOpen();
-        m_settings = m_port->Settings();
-        m_rThreshold = m_port->RThreshold();
-        m_pollingEnabled = m_liveReadings.Timer2().isEnabled();
-        m_liveReadings.Timer2().setEnabled(false);
-        m_engine.cancel();
-        m_exchange.setSuspended(true);
-        m_reconnector.setSuspended(true);
-    }
-    return m_engine;
+    if (m_user)
+        return *m_user == user;
+    m_user = user;
+    m_wasOpen = m_port->PortOpen();
+    m_settings = m_port->Settings();
+    m_rThreshold = m_port->RThreshold();
+    m_pollingEnabled = m_liveReadings.Timer2().isEnabled();
+    m_liveReadings.Timer2().setEnabled(false);
+    m_engine.cancel();
+    m_exchange.setSuspended(true);
+    m_reconnector.setSuspended(true);
+    return true;
 }
 
 void ToolSession::giveBackLine()
 {
-    if (!m_lent)
+    if (!m_user)
         return;
-    m_lent = false;
+    m_user.reset();
     m_engine.cancel();
     m_port->setPortOpen(false);
     m_port->setSettings(m_settings);

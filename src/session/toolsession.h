@@ -9,6 +9,7 @@
 #include "session/reconnector.h"
 
 #include <memory>
+#include <optional>
 
 class Panel;
 class SerialControl;
@@ -32,10 +33,14 @@ public:
     Calibration &calibration() { return m_calibration; }
     Reconnector &reconnector() { return m_reconnector; }
 
-    RequestEngine &borrowLine();
+    // The other users of the line, one at a time.
+    enum class LineUser { Finder, Fleet, Provisioning };
+    // False, and nothing changes, while another user has the line.
+    bool borrowLine(LineUser user);
     // The port's settings, open state and receive threshold as they were when borrowed.
     void giveBackLine();
-    bool lineLent() const { return m_lent; }
+    bool lineLent() const { return m_user.has_value(); }
+    std::optional<LineUser> lineUser() const { return m_user; }
 
 private:
     std::unique_ptr<SerialControl> m_port;
@@ -48,7 +53,7 @@ private:
     Calibration m_calibration;
     Reconnector m_reconnector;
 
-    bool m_lent = false;
+    std::optional<LineUser> m_user;
     bool m_wasOpen = false;
     QString m_settings;
     int m_rThreshold = 0;

@@ -3,6 +3,7 @@
 #include "app/fleetwindow.h"
 #include "app/frmmain.h"
 #include "app/mainmenu.h"
+#include "app/provisiondialog.h"
 #include "app/trendwindow.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
@@ -71,6 +72,7 @@ private slots:
     void logs();
     void opensARowsTrend();
     void takesTheSensorsOfTheBusScan();
+    void oneWindowHasTheLineAtATime();
     void refuses_data();
     void refuses();
     void bringsBackTheLastList();
@@ -283,6 +285,41 @@ void TestFleetWindow::takesTheSensorsOfTheBusScan()
     QTRY_VERIFY_WITH_TIMEOUT(!panel.isScanning(), Patience);
     fleet.findChild<QPushButton *>(QStringLiteral("cmdFleetScanned"))->click();
     QCOMPARE(fleet.poller().addresses(), QList<quint8>({3, 5, 9}));
+}
+
+// The finder, 批量编址 and 多传感器 each take the whole line; none starts on a line
+// another has, and each says which has it.
+void TestFleetWindow::oneWindowHasTheLineAtATime()
+{
+    start();
+    ProvisionDialog &provisioning = m_window->showProvisioning();
+    QCOMPARE(m_window->session().lineUser(), ToolSession::LineUser::Provisioning);
+    FleetWindow &fleet = openFleet();
+    fleet.findChild<QLineEdit *>(QStringLiteral("txtFleetAddresses"))->setText(QStringLiteral("3"));
+    fleet.addAddresses();
+    fleet.startPolling();
+    QCOMPARE(m_messages, QStringList{"串口正在被“批量编址”使用，请等它结束后再开始。"});
+    m_messages.clear();
+    QVERIFY(!fleet.isPolling());
+    FinderDialog &finder = m_window->showFinder();
+    QVERIFY(!finder.isSearching());
+    QCOMPARE(finder.statusText(), QStringLiteral("串口正在被“批量编址”使用，请等它结束后再开始。"));
+    finder.close();
+
+    provisioning.close();
+    QVERIFY(!m_window->session().lineLent());
+    fleet.startPolling();
+    QVERIFY(fleet.isPolling());
+    m_window->showProvisioning();
+    QCOMPARE(provisioning.statusText(), QStringLiteral("串口正在被“多传感器”使用，请等它结束后再开始。"));
+    provisioning.nextSensor();
+    QVERIFY(!provisioning.isRunning());
+    QCOMPARE(m_window->session().lineUser(), ToolSession::LineUser::Fleet);
+    provisioning.close();
+    QVERIFY(fleet.isPolling());
+    fleet.stopPolling();
+    QVERIFY(!m_window->session().lineLent());
+    QVERIFY(!simLog().contains(QStringLiteral("IN  FA")));
 }
 
 void TestFleetWindow::refuses_data()
