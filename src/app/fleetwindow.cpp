@@ -1,6 +1,7 @@
 #include "app/fleetwindow.h"
 
 #include "app/busscanpanel.h"
+#include "app/fileerrortext.h"
 #include "app/finderdialog.h"
 #include "app/frmmain.h"
 #include "app/linebusytext.h"
@@ -312,9 +313,8 @@ void FleetWindow::startLogging(const QString &path)
 {
     const FleetLog::Split split = m_perSensor->isChecked() ? FleetLog::Split::PerSensor : FleetLog::Split::OneFile;
     QString failed;
-    const QString failure = m_log.open(path, split, m_poller.addresses(), &failed);
-    if (!failure.isEmpty())
-        say(QStringLiteral("无法打开记录文件 %1：%2").arg(failed, failure));
+    if (const int error = m_log.open(path, split, m_poller.addresses(), &failed))
+        say(QStringLiteral("无法打开记录文件 %1：%2").arg(failed, FileErrorText(error)));
     updateControls();
 }
 
@@ -428,7 +428,7 @@ void FleetWindow::logPoll(const FleetSensor &sensor)
         updateControls();
         // After the poll's handler has returned: a modal box must not run inside it.
         QTimer::singleShot(0, this, [this, written] {
-            say(QStringLiteral("写入记录文件 %1 失败，已停止记录：%2").arg(written.path, written.write.reason));
+            say(QStringLiteral("写入记录文件 %1 失败，已停止记录：%2").arg(written.path, FileErrorText(written.write.error)));
         });
         return;
     }

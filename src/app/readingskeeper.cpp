@@ -1,5 +1,6 @@
 #include "app/readingskeeper.h"
 
+#include "app/fileerrortext.h"
 #include "sensor/exchange.h"
 #include "record/logline.h"
 #include "app/mainmenu.h"
@@ -55,10 +56,10 @@ void ReadingsKeeper::startLogging()
 
 void ReadingsKeeper::startLogging(const QString &path)
 {
-    const QString failure = m_log.open(path);
+    const int error = m_log.open(path);
     m_menu.showLogging(m_log.isOpen() ? m_log.path() : QString());
-    if (!failure.isEmpty())
-        m_panel.showMessage({QStringLiteral("无法打开记录文件 %1：%2").arg(path, failure), {}, true});
+    if (error != 0)
+        m_panel.showMessage({QStringLiteral("无法打开记录文件 %1：%2").arg(path, FileErrorText(error)), {}, true});
 }
 
 void ReadingsKeeper::stopLogging()
@@ -107,7 +108,7 @@ void ReadingsKeeper::reportLogWrite(const LogWrite &written)
         return;
     case LogWrite::Failed:
         m_menu.showLogging({});
-        reportLater({QStringLiteral("写入记录文件 %1 失败，已停止记录：%2").arg(m_log.path(), written.reason), {}, true});
+        reportLater({QStringLiteral("写入记录文件 %1 失败，已停止记录：%2").arg(m_log.path(), FileErrorText(written.error)), {}, true});
         return;
     }
 }

@@ -5,7 +5,7 @@
 
 // The log file's calls into the system, by descriptor, on the system this is
 // built for (appendfile_unix.cpp, appendfile_win.cpp). A failing call gives the
-// C library's error number (errno) for FileErrorText.
+// C library's error number (errno), which each front end words.
 namespace AppendFile {
 
 // A descriptor that writes at the end of path, which is created if missing; -1 and *error when it cannot.

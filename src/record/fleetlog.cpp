@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString FleetLog::open(const QString &path, Split split, const QList<quint8> &addresses, QString *failedPath)
+int FleetLog::open(const QString &path, Split split, const QList<quint8> &addresses, QString *failedPath)
 {
     close();
     m_path = path;
@@ -14,14 +14,13 @@ QString FleetLog::open(const QString &path, Split split, const QList<quint8> &ad
     const QList<quint8> opened = split == Split::OneFile ? QList<quint8>{0} : addresses;
     for (const quint8 address : opened) {
         LogFile *file = nullptr;
-        const QString failure = fileFor(address, &file);
-        if (!failure.isEmpty()) {
+        if (const int error = fileFor(address, &file)) {
             *failedPath = file->path();
             close();
-            return failure;
+            return error;
         }
     }
-    return {};
+    return 0;
 }
 
 FleetLog::Written FleetLog::write(const QDateTime &when, quint8 address, const TransactionResult &result)
@@ -30,10 +29,9 @@ FleetLog::Written FleetLog::write(const QDateTime &when, quint8 address, const T
         return {};
     LogFile *file = nullptr;
     Written written;
-    const QString failure = fileFor(address, &file);
+    const int error = fileFor(address, &file);
     written.path = file->path();
-    written.write = failure.isEmpty() ? file->writeLine(ReadingCsvLine(when, address, result))
-                                      : LogWrite{LogWrite::Failed, failure};
+    written.write = error == 0 ? file->writeLine(ReadingCsvLine(when, address, result)) : LogWrite{LogWrite::Failed, error};
     if (written.write.outcome == LogWrite::Failed)
         close();
     return written;
@@ -45,12 +43,12 @@ void FleetLog::close()
     m_path.clear();
 }
 
-QString FleetLog::fileFor(quint8 address, LogFile **file)
+int FleetLog::fileFor(quint8 address, LogFile **file)
 {
     std::unique_ptr<LogFile> &slot = m_files[keyOf(address)];
     if (slot && slot->isOpen()) {
         *file = slot.get();
-        return {};
+        return 0;
     }
     slot = std::make_unique<LogFile>(CsvStart(ReadingColumns()).toUtf8());
     *file = slot.get();

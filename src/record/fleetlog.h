@@ -26,10 +26,10 @@ public:
         QString path; // the file written, or that failed
     };
 
-    // Empty text: logging. PerSensor opens the files of the addresses given now,
+    // 0: logging; else the system's error number (errno). PerSensor opens the files of the addresses given now,
     // so that a wrong folder shows at once; an address added later gets its
     // file at its first poll. A failure names the file in failedPath.
-    QString open(const QString &path, Split split, const QList<quint8> &addresses, QString *failedPath);
+    int open(const QString &path, Split split, const QList<quint8> &addresses, QString *failedPath);
     // A failure closes every file.
     Written write(const QDateTime &when, quint8 address, const TransactionResult &result);
     void close();
@@ -39,8 +39,8 @@ public:
     Split split() const { return m_split; }
 
 private:
-    // The file of an address, opened now if need be; empty text when it is open.
-    QString fileFor(quint8 address, LogFile **file);
+    // The file of an address, opened now if need be; 0 when it is open, else errno.
+    int fileFor(quint8 address, LogFile **file);
     quint8 keyOf(quint8 address) const { return m_split == Split::OneFile ? 0 : address; }
 
     QString m_path;

@@ -1,7 +1,6 @@
 #include "record/logfile.h"
 
 #include "record/appendfile.h"
-#include "record/fileerrortext.h"
 #include "record/logline.h"
 #include "sensor/receivedframe.h"
 
@@ -92,19 +91,19 @@ LogFile::~LogFile()
     close();
 }
 
-QString LogFile::open(const QString &path)
+int LogFile::open(const QString &path)
 {
     close();
     m_path = path;
     int error = 0;
     m_descriptor = AppendFile::Open(path, &error);
     if (m_descriptor < 0)
-        return FileErrorText(error);
+        return error;
     m_sync = std::make_unique<DiskSync>(m_descriptor);
     if (AppendFile::Size(m_descriptor) == 0)
         return writeText(m_start);
     // A line cut short (the power went) is ended, so the next one starts on a line of its own.
-    return EndsInLineBreak(path) ? QString() : writeText(QByteArrayLiteral("\r\n"));
+    return EndsInLineBreak(path) ? 0 : writeText(QByteArrayLiteral("\r\n"));
 }
 
 LogWrite LogFile::write(const ReceivedFrame &frame)
@@ -117,9 +116,9 @@ LogWrite LogFile::writeLine(const QString &line)
     if (!isOpen())
         return {};
     LogWrite result = followPath();
-    if (result.reason.isEmpty())
-        result.reason = writeText(line.toUtf8());
-    if (!result.reason.isEmpty())
+    if (result.error == 0)
+        result.error = writeText(line.toUtf8());
+    if (result.error != 0)
         result.outcome = LogWrite::Failed;
     return result;
 }
@@ -145,12 +144,12 @@ void LogFile::close()
     m_descriptor = -1;
 }
 
-QString LogFile::writeText(const QByteArray &bytes)
+int LogFile::writeText(const QByteArray &bytes)
 {
     if (const int error = AppendFile::AppendWhole(m_descriptor, bytes)) {
         close();
-        return FileErrorText(error);
+        return error;
     }
     m_sync->written();
-    return QString();
+    return 0;
 }

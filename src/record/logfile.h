@@ -18,7 +18,7 @@ struct LogWrite
         Failed,    // nothing written, the file closed
     };
     Outcome outcome = Written;
-    QString reason; // Failed: why, as FileErrorText gives it
+    int error = 0; // Failed: why, as the system's error number (errno)
 };
 
 // The log of every received frame. Each line goes to the operating system
@@ -39,8 +39,8 @@ public:
     LogFile &operator=(const LogFile &) = delete;
 
     // Opens path for appending; a new or empty file gets the header first.
-    // Returns why it failed, as FileErrorText gives it, or an empty text.
-    QString open(const QString &path);
+    // Returns why it failed, as the system's error number (errno), or 0.
+    int open(const QString &path);
     LogWrite write(const ReceivedFrame &frame);
     // One whole line, its CR LF included.
     LogWrite writeLine(const QString &line);
@@ -53,7 +53,7 @@ public:
 private:
     // Opens the path anew when it no longer names the open file.
     LogWrite followPath();
-    QString writeText(const QByteArray &bytes);
+    int writeText(const QByteArray &bytes);
 
     QByteArray m_start;
     QString m_path;

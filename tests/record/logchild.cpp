@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     Exchange exchange(engine, port, panel);
     LiveReadings live(exchange, panel);
     LogFile log;
-    if (!log.open(QString::fromLocal8Bit(argv[1])).isEmpty())
+    if (log.open(QString::fromLocal8Bit(argv[1])) != 0)
         return 1;
     quint64 written = 0;
     QObject::connect(&exchange, &Exchange::frameReceived, [&](const ReceivedFrame &frame) {

@@ -66,7 +66,7 @@ void TestFleetLog::oneFileHoldsEverySensor()
     FleetLog log;
     const QString path = m_folder->filePath(QStringLiteral("fleet.csv"));
     QString failed;
-    QCOMPARE(log.open(path, FleetLog::Split::OneFile, {3, 5, 9}, &failed), QString());
+    QCOMPARE(log.open(path, FleetLog::Split::OneFile, {3, 5, 9}, &failed), 0);
     QCOMPARE(log.write(At, 3, Three).write.outcome, LogWrite::Written);
     QCOMPARE(log.write(At, 5, Five).path, path);
     log.write(At.addSecs(1), 9, Silent());
@@ -83,7 +83,7 @@ void TestFleetLog::eachSensorHasItsFile()
     FleetLog log;
     const QString path = m_folder->filePath(QStringLiteral("fleet.csv"));
     QString failed;
-    QCOMPARE(log.open(path, FleetLog::Split::PerSensor, {3, 5}, &failed), QString());
+    QCOMPARE(log.open(path, FleetLog::Split::PerSensor, {3, 5}, &failed), 0);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList({"fleet-3.csv", "fleet-5.csv"}));
     log.write(At, 3, Three);
     log.write(At, 5, Five);
@@ -121,7 +121,7 @@ void TestFleetLog::aFolderThatIsNotThereIsNamed()
     FleetLog log;
     const QString path = m_folder->filePath(QStringLiteral("gone/fleet.csv"));
     QString failed;
-    QVERIFY(!log.open(path, FleetLog::Split::PerSensor, {3, 5}, &failed).isEmpty());
+    QVERIFY(log.open(path, FleetLog::Split::PerSensor, {3, 5}, &failed) != 0);
     QCOMPARE(failed, m_folder->filePath(QStringLiteral("gone/fleet-3.csv")));
     QVERIFY(!log.isOpen());
 }
@@ -138,7 +138,7 @@ void TestFleetLog::goesOnUnderTheHeaderItFound()
     }
     FleetLog log;
     QString failed;
-    QCOMPARE(log.open(path, FleetLog::Split::OneFile, {3}, &failed), QString());
+    QCOMPARE(log.open(path, FleetLog::Split::OneFile, {3}, &failed), 0);
     log.write(At, 3, Three);
     log.close();
     QCOMPARE(ReadAll(path), begun + "2026-05-01T00:30:00.250Z,+08:00,3,33.35,3.11,1.00,0,ok\r\n");

@@ -3,7 +3,6 @@
 #include "fakeserialcontrol.h"
 #include "filesizelimit.h"
 #include "sensor/livereadings.h"
-#include "record/fileerrortext.h"
 #include "record/logfile.h"
 #include "record/logline.h"
 #include "sensor/receivedframe.h"
@@ -16,7 +15,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 
@@ -47,7 +45,7 @@ struct LoggingRig
     Exchange exchange{engine, port, panel};
     LiveReadings live{exchange, panel};
     LogFile log;
-    QStringList failures;
+    QList<int> failures;
 
     LoggingRig()
     {
@@ -55,7 +53,7 @@ struct LoggingRig
         QObject::connect(&exchange, &Exchange::frameReceived, [this](const ReceivedFrame &frame) {
             const LogWrite written = log.write(frame);
             if (written.outcome == LogWrite::Failed)
-                failures << written.reason;
+                failures << written.error;
         });
         port.setPortOpen(true);
         live.Command2_Click();
@@ -107,8 +105,6 @@ private slots:
     void writeFailureClosesTheFile();
     void faultsLeaveWholeLines_data();
     void faultsLeaveWholeLines();
-    void errorWords_data();
-    void errorWords();
     void everyLineSurvivesSigkill();
 };
 
@@ -156,7 +152,7 @@ void TestLogFile::headerAndLinesAsFramesArrive()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.csv"));
     LoggingRig rig;
-    QVERIFY(rig.log.open(path).isEmpty());
+    QCOMPARE(rig.log.open(path), 0);
     const QByteArray header = "\xEF\xBB\xBF" "时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据,时区\r\n";
     QCOMPARE(ReadAll(path), header);
 
@@ -195,7 +191,7 @@ void TestLogFile::appendsNeverOverwrites()
         WriteAll(path, before);
     for (int session = 0; session < 2; ++session) {
         LoggingRig rig;
-        QVERIFY(rig.log.open(path).isEmpty());
+        QCOMPARE(rig.log.open(path), 0);
         rig.port.receive(UploadFrame(1000 + session, 3000));
         rig.log.close();
     }
@@ -219,7 +215,7 @@ void TestLogFile::fileThatCannotBeOpened()
 {
     QFETCH(QString, path);
     LoggingRig rig;
-    QVERIFY(!rig.log.open(path).isEmpty());
+    QVERIFY(rig.log.open(path) != 0);
     QVERIFY(!rig.log.isOpen());
     rig.port.receive(UploadFrame(1234, 3000));
     QVERIFY(rig.failures.isEmpty());
@@ -233,7 +229,7 @@ void TestLogFile::writeFailureClosesTheFile()
     const QByteArray before = QByteArray(98, 'x') + "\r\n";
     WriteAll(path, before);
     LoggingRig rig;
-    QVERIFY(rig.log.open(path).isEmpty());
+    QCOMPARE(rig.log.open(path), 0);
     {
         const FileSizeLimit full(100);
         rig.port.receive(UploadFrame(1234, 3000));
@@ -250,20 +246,20 @@ void TestLogFile::faultsLeaveWholeLines_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<LogWrite::Outcome>("outcome");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("error");
     QTest::addColumn<QByteArray>("atPath");  // what the path holds after the second and third frames
     QTest::addColumn<QByteArray>("original"); // what the file first opened holds then
     QTest::newRow("deleted: made anew at its path")
-        << Fault::Deleted << LogWrite::Recreated << QString() << Header() + LineOf(2) + LineOf(3)
+        << Fault::Deleted << LogWrite::Recreated << 0 << Header() + LineOf(2) + LineOf(3)
         << Header() + LineOf(1);
     QTest::newRow("replaced by a link: the new target goes on")
-        << Fault::LinkedToAnotherFile << LogWrite::Replaced << QString() << Others + LineOf(2) + LineOf(3)
+        << Fault::LinkedToAnotherFile << LogWrite::Replaced << 0 << Others + LineOf(2) + LineOf(3)
         << Header() + LineOf(1);
     QTest::newRow("replaced by a link to a full device")
-        << Fault::LinkedToFullDevice << LogWrite::Failed << QStringLiteral("磁盘空间不足") << QByteArray()
+        << Fault::LinkedToFullDevice << LogWrite::Failed << ENOSPC << QByteArray()
         << Header() + LineOf(1);
     QTest::newRow("full in mid-line: cut back to the last whole line")
-        << Fault::SizeLimitMidLine << LogWrite::Failed << QStringLiteral("文件超过了允许的大小")
+        << Fault::SizeLimitMidLine << LogWrite::Failed << EFBIG
         << Header() + LineOf(1) << Header() + LineOf(1);
 }
 
@@ -271,7 +267,7 @@ void TestLogFile::faultsLeaveWholeLines()
 {
     QFETCH(Fault, fault);
     QFETCH(LogWrite::Outcome, outcome);
-    QFETCH(QString, reason);
+    QFETCH(int, error);
     QFETCH(QByteArray, atPath);
     QFETCH(QByteArray, original);
     QTemporaryDir dir;
@@ -279,7 +275,7 @@ void TestLogFile::faultsLeaveWholeLines()
     // A second name for the file first opened, to read it after its path is taken from it.
     const QString kept = dir.filePath(QStringLiteral("kept.csv"));
     LogFile log;
-    QVERIFY(log.open(path).isEmpty());
+    QCOMPARE(log.open(path), 0);
     QCOMPARE(log.write(Frame(1)).outcome, LogWrite::Written);
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
 
@@ -307,7 +303,7 @@ void TestLogFile::faultsLeaveWholeLines()
     }
     }
     QCOMPARE(second.outcome, outcome);
-    QCOMPARE(second.reason, reason);
+    QCOMPARE(second.error, error);
     QCOMPARE(log.isOpen(), outcome != LogWrite::Failed);
     QCOMPARE(log.path(), path);
     // Once said: the log goes on as usual, or stays stopped with nothing more to say.
@@ -316,26 +312,6 @@ void TestLogFile::faultsLeaveWholeLines()
     if (!atPath.isNull())
         QCOMPARE(ReadAll(path), atPath);
     QCOMPARE(ReadAll(kept), original);
-}
-
-void TestLogFile::errorWords_data()
-{
-    QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("words");
-    QTest::newRow("ENOSPC") << ENOSPC << "磁盘空间不足";
-    QTest::newRow("EIO") << EIO << "读写设备出错（磁盘或 U 盘可能已拔出）";
-    QTest::newRow("EACCES") << EACCES << "没有权限";
-    QTest::newRow("EPERM") << EPERM << "没有权限";
-    QTest::newRow("EROFS") << EROFS << "磁盘为只读";
-    QTest::newRow("ENOENT") << ENOENT << "文件或文件夹不存在";
-    QTest::newRow("another: the system's words") << EMFILE << QString::fromLocal8Bit(std::strerror(EMFILE));
-}
-
-void TestLogFile::errorWords()
-{
-    QFETCH(int, error);
-    QFETCH(QString, words);
-    QCOMPARE(FileErrorText(error), words);
 }
 
 void TestLogFile::everyLineSurvivesSigkill()

@@ -82,7 +82,7 @@ void TestSpreadsheet::calcReadsHeaderAndTimes()
     const QString csv = dir.filePath(QStringLiteral("log.csv"));
     {
         LogFile log;
-        QVERIFY(log.open(csv).isEmpty());
+        QCOMPARE(log.open(csv), 0);
         const QDateTime east(QDate(2026, 12, 31), QTime(13, 5, 7, 42), Qt::OffsetFromUTC, 8 * 3600);
         const QDateTime west(QDate(2026, 1, 2), QTime(3, 4, 5, 6), Qt::OffsetFromUTC, -(3 * 3600 + 1800));
         const QByteArray bytes = QByteArray::fromHex("0103060D05");

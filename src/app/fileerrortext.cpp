@@ -1,4 +1,4 @@
-#include "record/fileerrortext.h"
+#include "app/fileerrortext.h"
 
 #include <cerrno>
 #include <cstring>
