@@ -1,0 +1,23 @@
+#pragma once
+
+#include "record/trendseries.h"
+
+#include <vector>
+
+// What the chart draws of one quantity between two times on a number of pixel
+// columns: every point while there are no more than four a column, else per
+// column its first, least, greatest and last point, so that no spike is lost and
+// the line's ends stay where they are; and the nearest point beyond each end of
+// the range, so that the line runs on to the plot's edges.
+struct TrendView
+{
+    // Indices into the series, ascending.
+    std::vector<int> kept;
+    // The least and greatest value within the range, for the value axis; only
+    // when `any`.
+    bool any = false;
+    float lowest = 0;
+    float highest = 0;
+};
+
+TrendView DecimatedView(const TrendSeries &series, TrendQuantity quantity, double from, double to, int columns);
