@@ -200,9 +200,10 @@ void TrendWindow::showRange()
     const QCPRange shown = m_plot->xAxis->range();
     const int laidOut = m_plot->axisRect()->width();
     const int columns = std::max(laidOut > 0 ? laidOut : m_plot->width(), 1);
+    const std::array<TrendView, 2> views = DecimatedViews(m_series, shown.lower, shown.upper, columns);
     QVector<QCPGraphData> drawn;
     for (const auto &[graph, quantity] : {std::pair(m_moisture, TrendQuantity::Moisture), std::pair(m_voltage, TrendQuantity::Voltage)}) {
-        const TrendView view = DecimatedView(m_series, quantity, shown.lower, shown.upper, columns);
+        const TrendView &view = views[size_t(quantity)];
         drawn.resize(qsizetype(view.kept.size()));
         for (size_t k = 0; k < view.kept.size(); ++k)
             drawn[qsizetype(k)] = QCPGraphData(m_series.seconds(view.kept[k]), double(m_series.value(view.kept[k], quantity)));

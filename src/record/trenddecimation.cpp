@@ -4,39 +4,24 @@
 
 namespace {
 
-void KeepColumn(const TrendSeries &series, TrendQuantity quantity, int first, int last, std::vector<int> &kept)
+void Keep(std::vector<int> &kept, int index)
 {
-    const TrendExtremes e = series.extremes(first, last, quantity);
-    int column[] = {first, std::min(e.lowest, e.highest), std::max(e.lowest, e.highest), last - 1};
-    for (int index : column)
-        if (kept.empty() || kept.back() < index)
-            kept.push_back(index);
+    if (kept.empty() || kept.back() < index)
+        kept.push_back(index);
 }
 
-} // namespace
-
-TrendView DecimatedView(const TrendSeries &series, TrendQuantity quantity, double from, double to, int columns)
+void KeepColumn(const TrendSeries &series, int first, int last, std::array<TrendView, 2> &views)
 {
-    TrendView view;
-    const int first = series.firstFrom(from);
-    const int last = std::max(first, series.firstAfter(to));
-    if (first > 0)
-        view.kept.push_back(first - 1);
-    if (last - first <= 4 * columns) {
-        for (int i = first; i < last; ++i)
-            view.kept.push_back(i);
-    } else {
-        const double width = (to - from) / columns;
-        int begin = first;
-        for (int c = 1; c <= columns; ++c) {
-            const int end = c == columns ? last : std::max(begin, series.firstFrom(from + width * c));
-            if (end > begin)
-                KeepColumn(series, quantity, begin, end, view.kept);
-            begin = end;
-        }
+    const TrendBothExtremes extremes = series.extremes(first, last);
+    for (size_t q = 0; q < views.size(); ++q) {
+        const TrendExtremes &e = extremes[q];
+        for (int index : {first, std::min(e.lowest, e.highest), std::max(e.lowest, e.highest), last - 1})
+            Keep(views[q].kept, index);
     }
-    if (last < series.size())
-        view.kept.push_back(last);
+}
+
+void Fit(const TrendSeries &series, TrendQuantity quantity, int first, int last, TrendView &view)
+{
     for (int index : view.kept) {
         if (index < first || index >= last)
             continue;
@@ -45,5 +30,40 @@ TrendView DecimatedView(const TrendSeries &series, TrendQuantity quantity, doubl
         view.highest = view.any ? std::max(view.highest, v) : v;
         view.any = true;
     }
-    return view;
+}
+
+} // namespace
+
+std::array<TrendView, 2> DecimatedViews(const TrendSeries &series, double from, double to, int columns)
+{
+    std::array<TrendView, 2> views;
+    const int first = series.firstFrom(from);
+    const int last = std::max(first, series.firstAfter(to));
+    for (TrendView &view : views) {
+        if (first > 0)
+            view.kept.push_back(first - 1);
+    }
+    if (last - first <= 4 * columns) {
+        for (TrendView &view : views) {
+            for (int i = first; i < last; ++i)
+                view.kept.push_back(i);
+        }
+    } else {
+        const double width = (to - from) / columns;
+        const double perColumn = double(last - first) / columns;
+        int begin = first;
+        for (int c = 1; c <= columns; ++c) {
+            // Points come at a steady pace, so the column's end is looked for where the pace puts it.
+            const int end = c == columns ? last : std::max(begin, series.firstFrom(from + width * c, first + int(perColumn * c)));
+            if (end > begin)
+                KeepColumn(series, begin, end, views);
+            begin = end;
+        }
+    }
+    for (size_t q = 0; q < views.size(); ++q) {
+        if (last < series.size())
+            views[q].kept.push_back(last);
+        Fit(series, TrendQuantity(q), first, last, views[q]);
+    }
+    return views;
 }

@@ -2,9 +2,10 @@
 
 #include "record/trendseries.h"
 
+#include <array>
 #include <vector>
 
-// What the chart draws of one quantity between two times on a number of pixel
+// What the chart draws of a quantity between two times on a number of pixel
 // columns: every point while there are no more than four a column, else per
 // column its first, least, greatest and last point, so that no spike is lost and
 // the line's ends stay where they are; and the nearest point beyond each end of
@@ -20,4 +21,5 @@ struct TrendView
     float highest = 0;
 };
 
-TrendView DecimatedView(const TrendSeries &series, TrendQuantity quantity, double from, double to, int columns);
+// Both quantities' views, indexed by TrendQuantity, found in one pass.
+std::array<TrendView, 2> DecimatedViews(const TrendSeries &series, double from, double to, int columns);

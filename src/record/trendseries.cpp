@@ -54,25 +54,44 @@ void TrendSeries::append(const TrendPoint &point)
         m_head = physical(1);
         --m_size;
     }
-    insert(partitionPoint([&](const Slot &held) { return held.ms <= s.ms; }), s);
+    insert(partitionPoint([&](const Slot &held) { return held.ms <= s.ms; }, 0, m_size), s);
 }
 
-int TrendSeries::firstFrom(double seconds) const
+int TrendSeries::firstFrom(double seconds, int near) const
 {
-    return partitionPoint([&](const Slot &held) { return double(held.ms) / 1000.0 < seconds; });
+    const auto before = [&](const Slot &held) { return double(held.ms) / 1000.0 < seconds; };
+    if (near < 0 || near >= m_size)
+        return partitionPoint(before, 0, m_size);
+    // Widening steps from the guess: a few looks at slots close by when it is good.
+    int from = near, to = near + 1, step = 1;
+    if (before(slot(near))) {
+        while (to < m_size && before(slot(to))) {
+            from = to;
+            to = std::min(to + step, m_size);
+            step *= 2;
+        }
+    } else {
+        while (from > 0 && !before(slot(from - 1))) {
+            to = from;
+            from = std::max(from - step, 0);
+            step *= 2;
+        }
+    }
+    return partitionPoint(before, from, to);
 }
 
 int TrendSeries::firstAfter(double seconds) const
 {
-    return partitionPoint([&](const Slot &held) { return double(held.ms) / 1000.0 <= seconds; });
+    return partitionPoint([&](const Slot &held) { return double(held.ms) / 1000.0 <= seconds; }, 0, m_size);
 }
 
-TrendExtremes TrendSeries::extremes(int first, int last, TrendQuantity quantity) const
+TrendBothExtremes TrendSeries::extremes(int first, int last) const
 {
-    const int q = int(quantity);
-    Best low, high;
-    low.value = high.value = slot(first).values[q];
-    low.index = high.index = first;
+    std::array<Best, 2> low, high;
+    for (size_t q = 0; q < 2; ++q) {
+        low[q].value = high[q].value = slot(first).values[q];
+        low[q].index = high[q].index = first;
+    }
     for (int i = first; i < last;) {
         const int p = physical(i);
         const int block = p / BlockSize;
@@ -81,22 +100,26 @@ TrendExtremes TrendSeries::extremes(int first, int last, TrendQuantity quantity)
         const int run = std::min(end - p, last - i);
         if (p == start && run == end - start) {
             const Summary &s = m_blocks[size_t(block)];
-            if (s.lowest[q] < low.value)
-                low = {s.lowest[q], -1, i, start, run};
-            if (s.highest[q] > high.value)
-                high = {s.highest[q], -1, i, start, run};
+            for (size_t q = 0; q < 2; ++q) {
+                if (s.lowest[q] < low[q].value)
+                    low[q] = {s.lowest[q], -1, i, start, run};
+                if (s.highest[q] > high[q].value)
+                    high[q] = {s.highest[q], -1, i, start, run};
+            }
         } else {
             for (int k = 0; k < run; ++k) {
-                const float v = m_slots[size_t(p + k)].values[q];
-                if (v < low.value)
-                    low = {v, i + k};
-                if (v > high.value)
-                    high = {v, i + k};
+                const std::array<float, 2> &values = m_slots[size_t(p + k)].values;
+                for (size_t q = 0; q < 2; ++q) {
+                    if (values[q] < low[q].value)
+                        low[q] = {values[q], i + k};
+                    if (values[q] > high[q].value)
+                        high[q] = {values[q], i + k};
+                }
             }
         }
         i += run;
     }
-    const auto locate = [&](const Best &best) {
+    const auto locate = [&](const Best &best, size_t q) {
         if (best.index >= 0)
             return best.index;
         int k = 0;
@@ -104,7 +127,7 @@ TrendExtremes TrendSeries::extremes(int first, int last, TrendQuantity quantity)
             ++k;
         return best.blockFirstIndex + k;
     };
-    return {locate(low), locate(high)};
+    return {TrendExtremes{locate(low[0], 0), locate(high[0], 0)}, TrendExtremes{locate(low[1], 1), locate(high[1], 1)}};
 }
 
 int TrendSeries::blockEnd(int block) const
@@ -171,10 +194,10 @@ void TrendSeries::makeRoom()
 }
 
 template<typename Before>
-int TrendSeries::partitionPoint(Before before) const
+int TrendSeries::partitionPoint(Before before, int from, int to) const
 {
-    int low = 0;
-    int count = m_size;
+    int low = from;
+    int count = to - from;
     while (count > 0) {
         const int half = count / 2;
         if (before(slot(low + half))) {

@@ -16,6 +16,8 @@ struct TrendExtremes
     int lowest = -1;
     int highest = -1;
 };
+// Both quantities', indexed by TrendQuantity.
+using TrendBothExtremes = std::array<TrendExtremes, 2>;
 
 // The chart's points in time order, in a ring of at most `capacity` (a day at the
 // fastest polling) that drops the oldest. A point is 16 bytes: its time in
@@ -40,11 +42,12 @@ public:
     TrendPoint at(int index) const;
 
     // The first index at or after, or after, a time; size() if there is none.
-    int firstFrom(double seconds) const;
+    // Looked for near `near` first, where a guess at the index is at hand.
+    int firstFrom(double seconds, int near = -1) const;
     int firstAfter(double seconds) const;
 
     // Over indices [first, last), which must not be empty.
-    TrendExtremes extremes(int first, int last, TrendQuantity quantity) const;
+    TrendBothExtremes extremes(int first, int last) const;
 
 private:
     struct Slot
@@ -74,7 +77,7 @@ private:
     // the newest point has not yet left covers only its slots before the writer.
     void summarise(int block);
     template<typename Before>
-    int partitionPoint(Before before) const;
+    int partitionPoint(Before before, int from, int to) const;
 
     int m_capacity;
     std::vector<Slot> m_slots;

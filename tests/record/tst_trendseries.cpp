@@ -59,6 +59,7 @@ class TestTrendSeries : public QObject
 private slots:
     void ringKeepsTheNewestInTimeOrder_data();
     void ringKeepsTheNewestInTimeOrder();
+    void aGuessDoesNotChangeWhatIsFound();
     void viewKeepsEveryColumnsExtremes_data();
     void viewKeepsEveryColumnsExtremes();
 };
@@ -110,6 +111,20 @@ void TestTrendSeries::ringKeepsTheNewestInTimeOrder()
     QCOMPARE(kept, keptInOrder);
 }
 
+void TestTrendSeries::aGuessDoesNotChangeWhatIsFound()
+{
+    // Uneven times in a turned ring, with repeats, so a guess from the pace is often wrong.
+    TrendSeries series(300);
+    for (int i = 0; i < 1000; ++i)
+        series.append({100.0 + i * i * 0.001 + (i % 3 == 0 ? 0 : 0.0005), 1.0, 1.0});
+    const double first = series.seconds(0), last = series.seconds(series.size() - 1);
+    for (double seconds = first - 1; seconds <= last + 1; seconds += (last - first) / 97) {
+        const int found = series.firstFrom(seconds);
+        for (int guess : {0, 1, found - 1, found, found + 1, series.size() / 2, series.size() - 1, series.size()})
+            QCOMPARE(series.firstFrom(seconds, guess), found);
+    }
+}
+
 void TestTrendSeries::viewKeepsEveryColumnsExtremes_data()
 {
     QTest::addColumn<Making>("making");
@@ -150,8 +165,9 @@ void TestTrendSeries::viewKeepsEveryColumnsExtremes()
     const double from = first + span * fromFraction;
     const double to = first + span * toFraction;
     const double width = (to - from) / columns;
+    const std::array<TrendView, 2> views = DecimatedViews(series, from, to, columns);
     for (TrendQuantity quantity : {TrendQuantity::Moisture, TrendQuantity::Voltage}) {
-        const TrendView view = DecimatedView(series, quantity, from, to, columns);
+        const TrendView &view = views[size_t(quantity)];
         QVERIFY(std::adjacent_find(view.kept.begin(), view.kept.end(), std::greater_equal<int>()) == view.kept.end());
         QVERIFY(view.kept.size() <= size_t(4 * columns + 2));
         const auto kept = [&](int i) { return std::binary_search(view.kept.begin(), view.kept.end(), i); };
