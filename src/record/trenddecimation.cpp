@@ -15,8 +15,8 @@ void KeepColumn(const TrendSeries &series, int first, int last, std::array<Trend
     const TrendBothExtremes extremes = series.extremes(first, last);
     for (size_t q = 0; q < views.size(); ++q) {
         const TrendExtremes &e = extremes[q];
-        for (int index : {first, std::min(e.lowest, e.highest), std::max(e.lowest, e.highest), last - 1})
-            Keep(views[q].kept, index);
+        Keep(views[q].kept, std::min(e.lowest, e.highest));
+        Keep(views[q].kept, std::max(e.lowest, e.highest));
     }
 }
 
@@ -42,10 +42,12 @@ std::array<TrendView, 2> DecimatedViews(const TrendSeries &series, double from, 
     for (TrendView &view : views) {
         if (first > 0)
             view.kept.push_back(first - 1);
+        if (last > first)
+            view.kept.push_back(first);
     }
-    if (last - first <= 4 * columns) {
+    if (last - first <= 2 * columns) {
         for (TrendView &view : views) {
-            for (int i = first; i < last; ++i)
+            for (int i = first + 1; i < last; ++i)
                 view.kept.push_back(i);
         }
     } else {
@@ -61,6 +63,8 @@ std::array<TrendView, 2> DecimatedViews(const TrendSeries &series, double from, 
         }
     }
     for (size_t q = 0; q < views.size(); ++q) {
+        if (last > first)
+            Keep(views[q].kept, last - 1);
         if (last < series.size())
             views[q].kept.push_back(last);
         Fit(series, TrendQuantity(q), first, last, views[q]);

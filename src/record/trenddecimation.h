@@ -6,10 +6,11 @@
 #include <vector>
 
 // What the chart draws of a quantity between two times on a number of pixel
-// columns: every point while there are no more than four a column, else per
-// column its first, least, greatest and last point, so that no spike is lost and
-// the line's ends stay where they are; and the nearest point beyond each end of
-// the range, so that the line runs on to the plot's edges.
+// columns: every point while there are no more than two a column, else per
+// column its least and greatest point, so that no spike is lost, and the range's
+// first and last point, so that the line's ends stay where they are; and the
+// nearest point beyond each end of the range, so that the line runs on to the
+// plot's edges.
 struct TrendView
 {
     // Indices into the series, ascending.

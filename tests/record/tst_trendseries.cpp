@@ -169,7 +169,7 @@ void TestTrendSeries::viewKeepsEveryColumnsExtremes()
     for (TrendQuantity quantity : {TrendQuantity::Moisture, TrendQuantity::Voltage}) {
         const TrendView &view = views[size_t(quantity)];
         QVERIFY(std::adjacent_find(view.kept.begin(), view.kept.end(), std::greater_equal<int>()) == view.kept.end());
-        QVERIFY(view.kept.size() <= size_t(4 * columns + 2));
+        QVERIFY(view.kept.size() <= size_t(2 * columns + 4));
         const auto kept = [&](int i) { return std::binary_search(view.kept.begin(), view.kept.end(), i); };
 
         // What the series holds, point by point, against what the view kept.
@@ -209,7 +209,7 @@ void TestTrendSeries::viewKeepsEveryColumnsExtremes()
             QCOMPARE(std::abs(series.value(spike, TrendQuantity::Moisture) - 30.0f) > 50, true);
             QVERIFY(kept(spike));
         }
-        if (inRange <= 4 * columns) {
+        if (inRange <= 2 * columns) {
             for (int i = firstIn; i >= 0 && i <= lastIn; ++i)
                 QVERIFY(kept(i));
         }
