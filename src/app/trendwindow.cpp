@@ -1,5 +1,8 @@
 #include "app/trendwindow.h"
 
+#include "record/trenddecimation.h"
+
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +25,25 @@ QString ReadoutText(double seconds, double moisture, double voltage)
              QString::number(voltage, 'f', 2));
 }
 
+// QCustomPlot leaves the replot of a range drag to the event loop's next pass
+// (a queued call); it is made before the mouse event returns, so that a drag is
+// drawn at once however busy the loop is.
+class TrendPlot : public QCustomPlot
+{
+public:
+    using QCustomPlot::QCustomPlot;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        QCustomPlot::mouseMoveEvent(event);
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+};
+
+// A single point sits mid-axis, a minute wide.
+QCPRange Around(double seconds) { return QCPRange(seconds - 30, seconds + 30); }
+
 } // namespace
 
 TrendWindow::TrendWindow(FileChooser chooser, MessageShower messages, QWidget *parent)
@@ -35,7 +57,7 @@ TrendWindow::TrendWindow(FileChooser chooser, MessageShower messages, QWidget *p
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(900, 520);
 
-    m_plot = new QCustomPlot(this);
+    m_plot = new TrendPlot(this);
     m_plot->setObjectName(QStringLiteral("trendPlot"));
     m_plot->setAccessibleName(QStringLiteral("趋势图"));
     m_plot->setFocusPolicy(Qt::NoFocus);
@@ -56,7 +78,8 @@ TrendWindow::TrendWindow(FileChooser chooser, MessageShower messages, QWidget *p
     m_voltage->setName(QStringLiteral("电压 (V)"));
     m_voltage->setPen(QPen(VoltageColour));
     m_plot->legend->setVisible(true);
-    // Drag and wheel act on time; the value axes fit what is shown.
+    // Drag and wheel act on time; the value axes fit what is shown. The plot
+    // replots the moved range itself, within the event, with what showRange gave it.
     m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     m_plot->axisRect()->setRangeDrag(Qt::Horizontal);
     m_plot->axisRect()->setRangeZoom(Qt::Horizontal);
@@ -64,7 +87,7 @@ TrendWindow::TrendWindow(FileChooser chooser, MessageShower messages, QWidget *p
         if (m_fitting)
             return;
         m_following = false;
-        scheduleRedraw();
+        showRange();
     });
     connect(m_plot, &QCustomPlot::mouseMove, this,
             [this](QMouseEvent *event) { showReadoutAt(m_plot->xAxis->pixelToCoord(event->position().x())); });
@@ -106,28 +129,20 @@ TrendWindow::TrendWindow(FileChooser chooser, MessageShower messages, QWidget *p
 
 void TrendWindow::add(const TrendPoint &point)
 {
-    m_keys.append(point.seconds);
-    m_moistureValues.append(point.moisture);
-    m_voltageValues.append(point.voltage);
+    m_series.append(point);
     scheduleRedraw();
 }
 
 void TrendWindow::redraw()
 {
     m_redrawTimer.stop();
-    takeGathered();
     if (!isVisible())
         return;
     QElapsedTimer timer;
     timer.start();
-    fitAxes();
+    showRange();
     m_plot->replot();
     m_lastRedrawNs = timer.nsecsElapsed();
-}
-
-int TrendWindow::pointCount() const
-{
-    return m_moisture->dataCount() + int(m_keys.size());
 }
 
 void TrendWindow::follow()
@@ -153,8 +168,7 @@ void TrendWindow::exportPng()
 
 bool TrendWindow::savePng(const QString &path)
 {
-    takeGathered();
-    fitAxes();
+    showRange();
     return m_plot->savePng(path, std::max(m_plot->width(), 1), std::max(m_plot->height(), 1));
 }
 
@@ -173,46 +187,33 @@ void TrendWindow::scheduleRedraw()
     m_redrawTimer.start(std::max(RedrawMilliseconds, 2 * drawn));
 }
 
-void TrendWindow::takeGathered()
+void TrendWindow::showRange()
 {
-    if (m_keys.isEmpty())
-        return;
-    // Sorted unless the system clock was set back between two frames.
-    const bool sorted = std::is_sorted(m_keys.cbegin(), m_keys.cend());
-    m_moisture->addData(m_keys, m_moistureValues, sorted);
-    m_voltage->addData(m_keys, m_voltageValues, sorted);
-    m_keys.clear();
-    m_moistureValues.clear();
-    m_voltageValues.clear();
-    // The oldest go first; the data's front is kept as spare room, so this costs no copy.
-    const int excess = m_moisture->dataCount() - TrendCapacity;
-    if (excess > 0) {
-        const double firstKept = (m_moisture->data()->constBegin() + excess)->key;
-        m_moisture->data()->removeBefore(firstKept);
-        m_voltage->data()->removeBefore(firstKept);
-    }
-}
-
-void TrendWindow::fitAxes()
-{
-    if (m_moisture->dataCount() == 0)
+    if (m_series.empty())
         return;
     m_fitting = true;
     if (m_following) {
-        bool found = false;
-        QCPRange keys = m_moisture->getKeyRange(found);
-        if (keys.size() <= 0)
-            keys = QCPRange(keys.lower - 30, keys.upper + 30);
-        m_plot->xAxis->setRange(keys);
+        const double first = m_series.seconds(0);
+        const double last = m_series.seconds(m_series.size() - 1);
+        m_plot->xAxis->setRange(last > first ? QCPRange(first, last) : Around(first));
     }
     const QCPRange shown = m_plot->xAxis->range();
-    for (QCPGraph *graph : {m_moisture, m_voltage}) {
-        bool found = false;
-        const QCPRange values = graph->getValueRange(found, QCP::sdBoth, shown);
-        if (found)
+    const int laidOut = m_plot->axisRect()->width();
+    const int columns = std::max(laidOut > 0 ? laidOut : m_plot->width(), 1);
+    const std::array<TrendView, 2> views = DecimatedViews(m_series, shown.lower, shown.upper, columns);
+    QVector<QCPGraphData> drawn;
+    for (const auto &[graph, quantity] : {std::pair(m_moisture, TrendQuantity::Moisture), std::pair(m_voltage, TrendQuantity::Voltage)}) {
+        const TrendView &view = views[size_t(quantity)];
+        drawn.resize(qsizetype(view.kept.size()));
+        for (size_t k = 0; k < view.kept.size(); ++k)
+            drawn[qsizetype(k)] = QCPGraphData(m_series.seconds(view.kept[k]), double(m_series.value(view.kept[k], quantity)));
+        graph->data()->set(drawn, true);
+        if (view.any) {
+            const QCPRange values(view.lowest, view.highest);
             graph->valueAxis()->setRange(values.size() > 0 ? QCPRange(values.lower - values.size() * 0.05,
                                                                        values.upper + values.size() * 0.05)
                                                             : QCPRange(values.lower - 1, values.upper + 1));
+        }
     }
     m_fitting = false;
 }
@@ -220,24 +221,23 @@ void TrendWindow::fitAxes()
 void TrendWindow::panBy(double fraction)
 {
     m_plot->xAxis->moveRange(m_plot->xAxis->range().size() * fraction);
+    m_plot->replot();
 }
 
 void TrendWindow::zoomBy(double factor)
 {
     m_plot->xAxis->scaleRange(factor, m_plot->xAxis->range().center());
+    m_plot->replot();
 }
 
 void TrendWindow::showReadoutAt(double seconds)
 {
-    if (m_moisture->dataCount() == 0)
+    if (m_series.empty())
         return;
-    const auto data = m_moisture->data();
-    auto at = data->findBegin(seconds, false);
-    if (at == data->constEnd())
-        at = data->constEnd() - 1;
+    int at = std::min(m_series.firstFrom(seconds), m_series.size() - 1);
     // The nearer of the two points around the cursor.
-    if (at != data->constBegin() && std::abs((at - 1)->key - seconds) < std::abs(at->key - seconds))
+    if (at > 0 && std::abs(m_series.seconds(at - 1) - seconds) < std::abs(m_series.seconds(at) - seconds))
         --at;
-    const int index = int(at - data->constBegin());
-    m_readout->setText(ReadoutText(at->key, at->value, (m_voltage->data()->constBegin() + index)->value));
+    const TrendPoint point = m_series.at(at);
+    m_readout->setText(ReadoutText(point.seconds, point.moisture, point.voltage));
 }

@@ -2,11 +2,10 @@
 
 #include "app/filechooser.h"
 #include "sensor/panel.h"
-#include "record/trendpoint.h"
+#include "record/trendseries.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
-#include <QVector>
 #include <QWidget>
 
 #include <functional>
@@ -16,11 +15,14 @@ class QCustomPlot;
 class QLabel;
 
 // The second window 趋势图: moisture and voltage against time, a day's points
-// per series. Points are gathered as frames arrive and drawn together, at most
+// per series. Points are kept as frames arrive and drawn together, at most
 // every RedrawMilliseconds and never more than a third of the thread's time,
-// so a fast line or a long history never holds up the exchange. The time axis
-// follows the newest reading until the operator pans or zooms (mouse: drag,
-// wheel; keys: arrows, +/-); Home follows again; Ctrl+E exports. The value axes fit what is shown.
+// so a fast line or a long history never holds up the exchange; what is drawn
+// is a few points per pixel column of the range shown (TrendView), so a redraw
+// costs the same at a day's points as at a hundred. The time axis follows the
+// newest reading until the operator pans or zooms (mouse: drag, wheel; keys:
+// arrows, +/-), which is drawn at once, not at the next tick; Home follows
+// again; Ctrl+E exports. The value axes fit what is shown.
 class TrendWindow : public QWidget
 {
     Q_OBJECT
@@ -36,8 +38,9 @@ public:
     // Draws what was gathered now rather than at the next tick.
     void redraw();
 
-    // Points held per series, drawn or gathered.
-    int pointCount() const;
+    // Points held per series, drawn or not yet.
+    int pointCount() const { return m_series.size(); }
+    const TrendSeries &series() const { return m_series; }
     bool following() const { return m_following; }
     void follow();
     QString readout() const;
@@ -53,8 +56,8 @@ protected:
 
 private:
     void scheduleRedraw();
-    void takeGathered();
-    void fitAxes();
+    // Follows the newest if so asked; gives the graphs what the range shows and fits the value axes to it.
+    void showRange();
     void panBy(double fraction);
     void zoomBy(double factor);
     void showReadoutAt(double seconds);
@@ -65,7 +68,7 @@ private:
     QCPGraph *m_moisture = nullptr;
     QCPGraph *m_voltage = nullptr;
     QLabel *m_readout = nullptr;
-    QVector<double> m_keys, m_moistureValues, m_voltageValues;
+    TrendSeries m_series;
     QTimer m_redrawTimer;
     qint64 m_lastRedrawNs = 0;
     bool m_following = true;

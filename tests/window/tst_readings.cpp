@@ -81,6 +81,8 @@ private slots:
     void chartModelBounded();
     void chartRedrawsCoalesced();
     void chartPanZoomAndFollow();
+    void chartPanAndZoomDrawnAtOnce_data();
+    void chartPanAndZoomDrawnAtOnce();
     void chartReadoutAndPng();
 };
 
@@ -352,10 +354,11 @@ void TestReadings::chartPointsFromEveryReadingMode()
     QVERIFY(QTest::qWaitForWindowExposed(&trend));
     trend.redraw();
     QCPGraph *moisture = trend.plot()->graph(0);
+    // The chart keeps its values as float.
     QCOMPARE(moisture->dataCount(), 6);
-    QCOMPARE(moisture->data()->at(0)->value, 33.33);
-    QCOMPARE((moisture->data()->constEnd() - 1)->value, 26.0);
-    QCOMPARE((trend.plot()->graph(1)->data()->constEnd() - 1)->value, 3.1);
+    QCOMPARE(float(moisture->data()->at(0)->value), 33.33f);
+    QCOMPARE(float((moisture->data()->constEnd() - 1)->value), 26.0f);
+    QCOMPARE(float((trend.plot()->graph(1)->data()->constEnd() - 1)->value), 3.1f);
 }
 
 void TestReadings::chartModelBounded()
@@ -365,11 +368,16 @@ void TestReadings::chartModelBounded()
     const int extra = 1000;
     for (int i = 0; i < TrendCapacity + extra; ++i)
         trend.add({1.8e9 + i * 0.05, 30.0, 3.0});
-    trend.redraw();
     QCOMPARE(trend.pointCount(), TrendCapacity);
+    const TrendSeries &series = trend.series();
+    QCOMPARE(series.seconds(0), 1.8e9 + extra * 0.05);
+    QCOMPARE(series.seconds(TrendCapacity - 1), 1.8e9 + (TrendCapacity + extra - 1) * 0.05);
+    // What is drawn of it runs from the oldest kept to the newest.
+    trend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    trend.redraw();
     for (int g = 0; g < 2; ++g) {
         const auto data = trend.plot()->graph(g)->data();
-        QCOMPARE(data->size(), TrendCapacity);
         QCOMPARE(data->constBegin()->key, 1.8e9 + extra * 0.05);
         QCOMPARE((data->constEnd() - 1)->key, 1.8e9 + (TrendCapacity + extra - 1) * 0.05);
     }
@@ -425,6 +433,50 @@ void TestReadings::chartPanZoomAndFollow()
                            [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; }));
     QCOMPARE(trend.plot()->graph(0)->data()->findBegin(1050.5, false)->value, 40.0);
     QCOMPARE(trend.plot()->graph(1)->dataCount(), trend.plot()->graph(0)->dataCount());
+}
+
+void TestReadings::chartPanAndZoomDrawnAtOnce_data()
+{
+    QTest::addColumn<bool>("drag");
+    QTest::newRow("wheel") << false;
+    QTest::newRow("drag") << true;
+}
+
+void TestReadings::chartPanAndZoomDrawnAtOnce()
+{
+    QFETCH(bool, drag);
+    Rig rig;
+    TrendWindow &trend = rig.trend();
+    trend.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    for (int i = 0; i < 100000; ++i)
+        trend.add({1000.0 + i, 30.0 + i % 3, 3.0});
+    trend.redraw();
+    QCustomPlot *plot = trend.plot();
+    QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+    const QPointF centre = plot->axisRect()->rect().center();
+    if (drag) {
+        QMouseEvent press(QEvent::MouseButtonPress, centre, plot->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &press);
+        const QPointF to = centre + QPointF(plot->axisRect()->width() / 4.0, 0);
+        QMouseEvent move(QEvent::MouseMove, to, plot->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+    } else {
+        QWheelEvent wheel(centre, plot->mapToGlobal(centre), QPoint(), QPoint(0, 10 * 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(plot, &wheel);
+    }
+    // Drawn before the event returned: no pass of the event loop, no tick of the redraw timer.
+    QCOMPARE(replots.count(), 1);
+    QVERIFY(!trend.following());
+    // What was drawn is the new range, out to the nearest point beyond each end.
+    const QCPRange shown = plot->xAxis->range();
+    QVERIFY(shown.upper < 100999);
+    const TrendSeries &series = trend.series();
+    const auto data = plot->graph(0)->data();
+    QCOMPARE((data->constEnd() - 1)->key, series.seconds(series.firstAfter(shown.upper)));
+    if (shown.lower > 1000)
+        QCOMPARE(data->constBegin()->key, series.seconds(series.firstFrom(shown.lower) - 1));
 }
 
 void TestReadings::chartReadoutAndPng()
