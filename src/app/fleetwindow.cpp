@@ -331,9 +331,11 @@ TrendWindow &FleetWindow::showTrend(quint8 address)
         trend = std::make_unique<TrendWindow>([this](const FileRequest &request) { return m_chooser(request); },
                                               [this](const Message &message) { m_window.showMessage(message); });
         trend->setWindowTitle(QStringLiteral("趋势图 - 地址 %1").arg(address));
-        for (const TrendPoint &point : m_history[address])
-            trend->add(point);
-        m_history.erase(address);
+        if (const auto kept = m_history.find(address); kept != m_history.end()) {
+            for (int i = 0; i < kept->second.size(); ++i)
+                trend->add(kept->second.at(i));
+            m_history.erase(kept);
+        }
     }
     trend->show();
     trend->raise();
@@ -440,10 +442,7 @@ void FleetWindow::keepTrendPoint(quint8 address, const TrendPoint &point)
         trend->second->add(point);
         return;
     }
-    std::deque<TrendPoint> &history = m_history[address];
-    history.push_back(point);
-    if (history.size() > std::size_t(TrendCapacity))
-        history.pop_front();
+    m_history[address].append(point);
 }
 
 bool FleetWindow::takeLine()

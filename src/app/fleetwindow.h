@@ -3,11 +3,11 @@
 #include "app/filechooser.h"
 #include "record/fleetlog.h"
 #include "record/trendpoint.h"
+#include "record/trendseries.h"
 #include "sensor/fleetpoller.h"
 
 #include <QWidget>
 
-#include <deque>
 #include <map>
 #include <memory>
 
@@ -88,7 +88,7 @@ private:
     bool m_lineTaken = false;
     std::map<quint8, std::unique_ptr<TrendWindow>> m_trends;
     // A sensor's readings until its chart is first opened, which then holds them.
-    std::map<quint8, std::deque<TrendPoint>> m_history;
+    std::map<quint8, TrendSeries> m_history;
 
     QLabel *m_line = nullptr;
     QLineEdit *m_addresses = nullptr;
