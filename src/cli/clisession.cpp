@@ -9,6 +9,7 @@
 #include "sensor/parameters.h"
 #include "sensor/registermap.h"
 #include "sensor/sensorfinder.h"
+#include "serial/lineport.h"
 #include "serial/linesettings.h"
 #include "serial/portresolver.h"
 
@@ -22,6 +23,14 @@ namespace {
 
 constexpr int ComCount = 25;
 const char *const LiveKeys[LiveRegisterCount] = {"moisture", "voltage", "range", "mode", "wake", "sleep"};
+
+// The commands that run one transaction after another and wait for each:
+// they wait on the line itself, with no event loop between request and reply.
+bool WaitsOnLine(CliCommand command)
+{
+    return command == CliCommand::Read || command == CliCommand::Set || command == CliCommand::Address
+        || command == CliCommand::Profile || command == CliCommand::Apply;
+}
 
 Field Number(const QString &key, qint64 value)
 {
@@ -129,10 +138,12 @@ CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream 
     , m_out(out)
     , m_err(err)
     , m_writer(out, options.format)
-    , m_port(MakePortControl(options.port))
+    , m_port(MakePortControl(options.port, WaitsOnLine(options.command)))
     , m_engine(*m_port)
     , m_transaction(m_engine)
 {
+    if (auto *line = qobject_cast<LinePort *>(m_port.get()))
+        m_engine.setLine(line);
     m_transaction.setPolicy(options.policy);
     m_port->setSettings(LineSettingsText(options.baud));
 }
