@@ -69,12 +69,16 @@ void RequestEngine::drive()
         return;
     while (m_pending) {
         const qint64 left = m_timeoutDueUs - m_ticks();
-        switch (left > 0 ? m_line->waitReadable(left) : LineWait::TimedOut) {
+        if (left <= 0) {
+            onTimeout();
+            continue;
+        }
+        switch (m_line->waitReadable(left)) {
         case LineWait::Readable:
             readWaiting();
             break;
+        // The engine's clock, not the wait, says when the time is up.
         case LineWait::TimedOut:
-            onTimeout();
             break;
         case LineWait::Failed:
             emit lineEvent(SerialControl::EventLineError);
