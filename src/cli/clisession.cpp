@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 
+#include "cli/liveline.h"
 #include "cli/openfailurereason.h"
 #include "cli/portcontrol.h"
 #include "cli/scancommand.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int ComCount = 25;
-const char *const LiveKeys[LiveRegisterCount] = {"moisture", "voltage", "range", "mode", "wake", "sleep"};
 
 // The commands that run one transaction after another and wait for each:
 // they wait on the line itself, with no event loop between request and reply.
@@ -221,6 +221,7 @@ int CliSession::read()
     if (const int code = openPort())
         return code;
     const RequestBytes request = LiveReadRequest(m_options.address);
+    LiveLine line(m_options.format);
     QDeadlineTimer next(0);
     for (int i = 0; i < m_options.count; ++i) {
         if (i > 0)
@@ -229,14 +230,7 @@ int CliSession::read()
         const TransactionResult result = RunTransaction(m_transaction, request);
         if (const std::optional<int> code = failure(result, QStringLiteral("read at address %1").arg(m_options.address)))
             return *code;
-        const QDateTime now = QDateTime::currentDateTime();
-        Record record{{QStringLiteral("time"), now.toUTC().toString(Qt::ISODateWithMs), false, now},
-                      Number(QStringLiteral("address"), quint8(result.reply.at(0)))};
-        const ValueWrites values = DecodeLiveValues(result.reply, 0);
-        for (const ValueWrite &value : values.texts)
-            if (value.index < LiveRegisterCount)
-                record << Field{QLatin1String(LiveKeys[value.index]), value.text, true};
-        m_writer.write(record);
+        WriteLine(m_out, line.format(WallClockNow(), quint8(result.reply.at(0)), result.reply));
     }
     return ExitDone;
 }
