@@ -220,7 +220,7 @@ int CliSession::read()
 {
     if (const int code = openPort())
         return code;
-    const RequestBytes request = LiveReadRequest(m_options.address);
+    const Expectation request = ExpectReply(BuildRequestFrame(LiveReadRequest(m_options.address)));
     LiveLine line(m_options.format);
     QDeadlineTimer next(0);
     for (int i = 0; i < m_options.count; ++i) {
@@ -228,8 +228,8 @@ int CliSession::read()
             waitUntil(next);
         next = QDeadlineTimer(m_options.intervalMs, Qt::PreciseTimer);
         const TransactionResult result = RunTransaction(m_transaction, request);
-        if (const std::optional<int> code = failure(result, QStringLiteral("read at address %1").arg(m_options.address)))
-            return *code;
+        if (result.status != TransactionResult::Done)
+            return *failure(result, QStringLiteral("read at address %1").arg(m_options.address));
         WriteLine(m_out, line.format(WallClockNow(), quint8(result.reply.at(0)), result.reply));
     }
     return ExitDone;

@@ -45,22 +45,23 @@ Civil CivilOf(qint64 msecs)
 LiveLine::LiveLine(OutputFormat format)
     : m_format(format)
 {
-    m_line.reserve(256);
 }
 
-const QByteArray &LiveLine::format(const WallTime &when, quint8 address, const QByteArray &reply)
+QByteArrayView LiveLine::format(const WallTime &when, quint8 address, const QByteArray &reply)
 {
-    m_line.resize(0);
+    m_size = 0;
     const bool csv = m_format == OutputFormat::Csv;
     if (csv && !m_headerDone) {
-        m_line.append("\xEF\xBB\xBFtime,address");
-        for (const char *key : LiveKeys)
-            m_line.append(',').append(key);
-        m_line.append(",zone\r\n");
+        append("\xEF\xBB\xBFtime,address");
+        for (const char *key : LiveKeys) {
+            append(',');
+            append(key);
+        }
+        append(",zone\r\n");
     }
     m_headerDone = true;
     if (m_format == OutputFormat::Json)
-        m_line.append('{');
+        append('{');
     m_firstField = true;
     appendKey("time");
     if (csv)
@@ -72,23 +73,28 @@ const QByteArray &LiveLine::format(const WallTime &when, quint8 address, const Q
     const int registers = qMin(ReplyRegisterCount(reply), int(LiveRegisterCount));
     for (int i = 0; i < registers; ++i) {
         appendKey(LiveKeys[i]);
-        char text[LiveTextSize];
-        m_line.append(text, LiveTextInto(i, ReplyRegisterAt(reply, i), text));
+        m_size += LiveTextInto(i, ReplyRegisterAt(reply, i), m_text.data() + m_size);
     }
     switch (m_format) {
     case OutputFormat::Csv:
-        m_line.append(',');
+        append(',');
         appendZone(when.offsetSeconds);
-        m_line.append("\r\n");
+        append("\r\n");
         break;
     case OutputFormat::Json:
-        m_line.append("}\n");
+        append("}\n");
         break;
     case OutputFormat::Text:
-        m_line.append('\n');
+        append('\n');
         break;
     }
-    return m_line;
+    return QByteArrayView(m_text.data(), m_size);
+}
+
+void LiveLine::append(QByteArrayView text)
+{
+    std::copy(text.begin(), text.end(), m_text.begin() + m_size);
+    m_size += text.size();
 }
 
 // The separator before the field, and its key where the format writes keys.
@@ -99,17 +105,20 @@ void LiveLine::appendKey(const char *key)
     switch (m_format) {
     case OutputFormat::Csv:
         if (!first)
-            m_line.append(',');
+            append(',');
         break;
     case OutputFormat::Text:
         if (!first)
-            m_line.append(' ');
-        m_line.append(key).append('=');
+            append(' ');
+        append(key);
+        append('=');
         break;
     case OutputFormat::Json:
         if (!first)
-            m_line.append(',');
-        m_line.append('"').append(key).append("\":");
+            append(',');
+        append('"');
+        append(key);
+        append("\":");
         break;
     }
 }
@@ -125,9 +134,9 @@ void LiveLine::appendNumber(qint64 value, int width)
         magnitude /= 10;
     } while (magnitude > 0 || n < width);
     if (negative)
-        m_line.append('-');
+        append('-');
     while (n > 0)
-        m_line.append(reversed[--n]);
+        append(reversed[--n]);
 }
 
 // Qt::ISODateWithMs of the UTC time, 2026-12-31T17:20:59.574Z, quoted in JSON.
@@ -135,11 +144,11 @@ void LiveLine::appendIsoUtc(const WallTime &when)
 {
     const bool json = m_format == OutputFormat::Json;
     if (json)
-        m_line.append('"');
+        append('"');
     appendDateTime(when.msecs, 'T');
-    m_line.append('Z');
+    append('Z');
     if (json)
-        m_line.append('"');
+        append('"');
 }
 
 // CsvTime's "yyyy-MM-dd HH:mm:ss.zzz" of the local time.
@@ -152,17 +161,17 @@ void LiveLine::appendDateTime(qint64 msecs, char between)
 {
     const Civil t = CivilOf(msecs);
     appendNumber(t.year, 4);
-    m_line.append('-');
+    append('-');
     appendNumber(t.month, 2);
-    m_line.append('-');
+    append('-');
     appendNumber(t.day, 2);
-    m_line.append(between);
+    append(between);
     appendNumber(t.hour, 2);
-    m_line.append(':');
+    append(':');
     appendNumber(t.minute, 2);
-    m_line.append(':');
+    append(':');
     appendNumber(t.second, 2);
-    m_line.append('.');
+    append('.');
     appendNumber(t.msec, 3);
 }
 
@@ -171,13 +180,13 @@ void LiveLine::appendZone(int offsetSeconds)
 {
     const int minutes = offsetSeconds / 60;
     const int magnitude = minutes < 0 ? -minutes : minutes;
-    m_line.append(minutes < 0 ? "UTC-" : "UTC+");
+    append(minutes < 0 ? "UTC-" : "UTC+");
     appendNumber(magnitude / 60, 2);
-    m_line.append(':');
+    append(':');
     appendNumber(magnitude % 60, 2);
 }
 
-void WriteLine(QTextStream &out, const QByteArray &line)
+void WriteLine(QTextStream &out, QByteArrayView line)
 {
     QIODevice *device = out.device();
     if (!device) {
@@ -186,7 +195,7 @@ void WriteLine(QTextStream &out, const QByteArray &line)
         return;
     }
     out.flush();
-    device->write(line);
+    device->write(line.data(), line.size());
     if (auto *file = qobject_cast<QFileDevice *>(device))
         file->flush();
 }

@@ -3,7 +3,9 @@
 #include "cli/clioptions.h"
 #include "cli/wallclock.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
+
+#include <array>
 
 class QTextStream;
 
@@ -15,10 +17,13 @@ class LiveLine
 public:
     explicit LiveLine(OutputFormat format);
 
-    // The line, and before the first in CSV the header with its byte-order mark.
-    const QByteArray &format(const WallTime &when, quint8 address, const QByteArray &reply);
+    // The line, and before the first in CSV the header with its byte-order mark;
+    // valid until the next call.
+    QByteArrayView format(const WallTime &when, quint8 address, const QByteArray &reply);
 
 private:
+    void append(char c) { m_text[m_size++] = c; }
+    void append(QByteArrayView text);
     void appendKey(const char *key);
     void appendNumber(qint64 value, int width = 1);
     void appendIsoUtc(const WallTime &when);
@@ -29,8 +34,10 @@ private:
     OutputFormat m_format;
     bool m_headerDone = false;
     bool m_firstField = true;
-    QByteArray m_line;
+    // The header and a line with every register at its longest take some 200 characters.
+    std::array<char, 512> m_text;
+    qsizetype m_size = 0;
 };
 
 // Writes a line as it is to the stream's device (through the stream when it has none), flushed.
-void WriteLine(QTextStream &out, const QByteArray &line);
+void WriteLine(QTextStream &out, QByteArrayView line);

@@ -7,7 +7,7 @@
 #include "serial/serialcontrol.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
@@ -31,7 +31,7 @@ int LiveTextInto(int box, qint32 value, char *out)
     case 2:
         return FormatHundredthsInto(value, 1000, out);
     default:
-        return std::snprintf(out, LiveTextSize, "%d", int(value));
+        return int(std::to_chars(out, out + LiveTextSize, value).ptr - out);
     }
 }
 

@@ -77,8 +77,8 @@ void TestLiveLine::asRecordWriterWritesIt()
     const WallTime second{msecs + 1234, offset};
     LiveLine line(format);
 
-    QByteArray lines = line.format(first, quint8(reply.at(0)), reply);
-    lines += line.format(second, quint8(reply.at(0)), reply);
+    QByteArray lines = line.format(first, quint8(reply.at(0)), reply).toByteArray();
+    lines += line.format(second, quint8(reply.at(0)), reply).toByteArray();
 
     QCOMPARE(lines, Written(format, {ReadRecord(first, reply), ReadRecord(second, reply)}));
 }
