@@ -29,7 +29,7 @@ constexpr int ComCount = 25;
 bool WaitsOnLine(CliCommand command)
 {
     return command == CliCommand::Read || command == CliCommand::Set || command == CliCommand::Address
-        || command == CliCommand::Profile || command == CliCommand::Apply;
+        || command == CliCommand::Profile || command == CliCommand::Apply || command == CliCommand::Watch;
 }
 
 Field Number(const QString &key, qint64 value)
