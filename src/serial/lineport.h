@@ -43,7 +43,8 @@ public:
     void setInputLen(int length) override;
     void setSThreshold(int threshold) override;
     void setOutBufferCount(int count) override;
-    // Nothing is raised: the threshold is only kept.
+    // Nothing is raised. On Unix the wait returns only once the threshold's
+    // bytes are in, so that a reply wakes its waiter once, not once a byte.
     void setRThreshold(int threshold) override;
     int RThreshold() const override;
 
@@ -69,6 +70,7 @@ private:
     QString m_settings = QStringLiteral("9600,N,8,1");
     int m_rThreshold = 0;
     qintptr m_handle = -1;
+    int m_readMinimum = 0;  // Unix: the line's VMIN as last set
     std::unique_ptr<QLockFile> m_lock;
     // Windows has no wait for readable bytes: a read with a time-out is the
     // wait, and what it read is kept here for the next readWaiting.

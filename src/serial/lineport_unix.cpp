@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -119,6 +120,7 @@ bool LinePort::openDevice(const LineSettings &line, OpenFailureCause &cause)
         return false;
     }
     m_handle = fd;
+    m_readMinimum = 0;
     return true;
 }
 
@@ -156,6 +158,16 @@ LineWait::Wait LinePort::waitReadable(qint64 timeoutUs)
 {
     if (m_handle == -1)
         return Failed;
+    // poll() reports the line readable once VMIN bytes are in; a read still
+    // takes whatever is there. Set when it changes, which a run of like
+    // requests does only at its first.
+    const int minimum = std::clamp(m_rThreshold, 1, 255);
+    termios tio{};
+    if (minimum != m_readMinimum && ::tcgetattr(int(m_handle), &tio) == 0) {
+        tio.c_cc[VMIN] = cc_t(minimum);
+        if (::tcsetattr(int(m_handle), TCSANOW, &tio) == 0)
+            m_readMinimum = minimum;
+    }
     pollfd line{int(m_handle), POLLIN, 0};
     const timespec timeout{time_t(timeoutUs / 1000000), long(timeoutUs % 1000000) * 1000};
     const int ready = ::ppoll(&line, 1, &timeout, nullptr);

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <sys/ioctl.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -22,17 +24,24 @@ const QString Hangup = QStringLiteral("hang up");
 const RequestBytes Request{0x07, 0x03, 0x00, 0x00, 0x00, 0x01};
 
 // The sensor on a thread of its own: for each request that comes out of the
-// line it writes its script's pieces, each once the engine has taken the one
-// before; then it moves the engine's clock past any time-out, so that a try
-// ends only after the peer has said all it will, however loaded the machine.
+// line it writes its script's pieces; once all it wrote has reached the
+// engine's side of the line (taken, or queued there: the kernel hands bytes
+// over asynchronously), it moves the engine's clock past any time-out, so that
+// a try ends only after the peer has said all it will, however loaded the machine.
 class Peer
 {
 public:
-    explicit Peer(PseudoTerminal &pty) : m_pty(pty) {}
+    explicit Peer(PseudoTerminal &pty)
+        : m_pty(pty)
+        , m_queue(::open(QFile::encodeName(pty.slavePath()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
+    {
+    }
     ~Peer()
     {
         if (m_thread.joinable())
             m_thread.join();
+        if (m_queue >= 0)
+            ::close(m_queue);
     }
 
     void serve(const QList<QStringList> &scripts)
@@ -40,11 +49,11 @@ public:
         m_thread = std::thread([this, scripts] { run(scripts); });
     }
     qint64 ticks() const { return m_clock.load(); }
-    // The engine took a block of bytes (its bytesArrived).
-    void taken()
+    // The engine took bytes off the line (its bytesArrived).
+    void taken(qsizetype count)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_taken;
+        m_taken += count;
         m_changed.notify_all();
     }
 
@@ -52,6 +61,7 @@ private:
     void run(const QList<QStringList> &scripts)
     {
         qsizetype requested = 0;
+        qsizetype written = 0;
         for (const QStringList &pieces : scripts) {
             requested += 8;
             if (!m_pty.waitReceived(requested, 5000))
@@ -61,21 +71,30 @@ private:
                     m_pty.closeMaster();
                     return;
                 }
-                std::unique_lock<std::mutex> lock(m_mutex);
-                const int before = m_taken;
-                m_pty.send(QByteArray::fromHex(piece.toLatin1()));
-                m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_taken > before; });
+                const QByteArray bytes = QByteArray::fromHex(piece.toLatin1());
+                m_pty.send(bytes);
+                written += bytes.size();
             }
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (m_taken + queued() < written && std::chrono::steady_clock::now() < deadline)
+                m_changed.wait_for(lock, std::chrono::milliseconds(1));
             m_clock += qint64(10) * 1000 * 1000;
         }
     }
+    qsizetype queued() const
+    {
+        int count = 0;
+        return m_queue >= 0 && ::ioctl(m_queue, FIONREAD, &count) == 0 ? count : 0;
+    }
 
     PseudoTerminal &m_pty;
+    const int m_queue;  // the slave opened beside the port, to see what waits there
     std::thread m_thread;
     std::atomic<qint64> m_clock{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_taken = 0;
+    qsizetype m_taken = 0;
 };
 
 struct Rig
@@ -93,7 +112,8 @@ struct Rig
         port.setSettings(QStringLiteral("9600,N,8,1"));
         engine.setLine(&port);
         engine.setTicks([this] { return peer.ticks(); });
-        QObject::connect(&engine, &RequestEngine::bytesArrived, [this] { peer.taken(); });
+        QObject::connect(&engine, &RequestEngine::bytesArrived,
+                         [this](const QByteArray &bytes) { peer.taken(bytes.size()); });
         QObject::connect(&engine, &RequestEngine::judged,
                          [this](const Reception &reception) { heard << reception.verdict; });
         transaction.setPolicy({100, 0, 0});
@@ -118,7 +138,7 @@ private slots:
 
 void TestLinePort::exchanges_data()
 {
-    QTest::addColumn<QStringList>("pieces");  // what the sensor writes, each once the engine took the one before
+    QTest::addColumn<QStringList>("pieces");  // what the sensor writes, one write each
     QTest::addColumn<TransactionResult::Status>("status");
     QTest::addColumn<Verdict>("verdict");  // what was wrong, for a bad reply
     QTest::addColumn<QString>("reply");
