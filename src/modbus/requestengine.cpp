@@ -96,11 +96,6 @@ void RequestEngine::startTimeout(int ms)
         m_timeout.start(ms);
 }
 
-void RequestEngine::stopTimeout()
-{
-    m_timeout.stop();
-}
-
 // With no request pending nothing waits on a driven line: what it holds is
 // judged when the next request is sent.
 void RequestEngine::startSilence()
@@ -109,17 +104,12 @@ void RequestEngine::startSilence()
         m_silence.start();
 }
 
-void RequestEngine::stopSilence()
-{
-    m_silence.stop();
-}
-
 bool RequestEngine::send(const RequestFrame &frame, const Expectation &expected, Done done, int timeoutMs)
 {
     if (m_pending) {
         Pending old = std::move(*m_pending);
         m_pending.reset();
-        stopTimeout();
+        m_timeout.stop();
         // A reply to the same request would serve the new one as well as the old.
         if (!SameRequest(old.expected, expected))
             expire(old.expected);
@@ -161,7 +151,7 @@ void RequestEngine::listen()
 void RequestEngine::cancel()
 {
     m_pending.reset();
-    stopTimeout();
+    m_timeout.stop();
 }
 
 void RequestEngine::onComm()
@@ -184,7 +174,7 @@ void RequestEngine::onComm()
 void RequestEngine::onLineFailed()
 {
     m_held.clear();
-    stopSilence();
+    m_silence.stop();
     if (m_pending)
         finish({Outcome::LineFailed, {}, 0, m_pending->heard, {}});
 }
@@ -287,7 +277,7 @@ void RequestEngine::process()
     if (!m_pending && !m_held.isEmpty())
         startSilence();
     else
-        stopSilence();
+        m_silence.stop();
 }
 
 bool RequestEngine::consumeFrameAtStart()
@@ -387,7 +377,7 @@ void RequestEngine::report(Verdict verdict, int length, quint8 exceptionCode)
 // ends its request cut short; anything else is reported as it is.
 void RequestEngine::flushHeld()
 {
-    stopSilence();
+    m_silence.stop();
     if (m_held.isEmpty())
         return;
     // A lone byte begins nothing that can be told from noise.
@@ -404,7 +394,7 @@ void RequestEngine::finish(Outcome outcome)
 {
     Pending ended = std::move(*m_pending);
     m_pending.reset();
-    stopTimeout();
+    m_timeout.stop();
     if (outcome.status != Outcome::Good && outcome.status != Outcome::Exception)
         expire(ended.expected);
     updateThreshold();

@@ -102,9 +102,7 @@ private:
     void onTimeout();
     void onSilence();
     void startTimeout(int ms);
-    void stopTimeout();
     void startSilence();
-    void stopSilence();
     void take(QByteArrayView bytes);
     void process();
     bool consumeFrameAtStart();
