@@ -76,8 +76,8 @@ public:
     // event loop again.
     void setLine(LineWait *line);
     bool waitsOnLine() const { return m_line != nullptr; }
-    // With a line: reads what waits on it, then waits on it until no request
-    // is pending; a done that sends the next request keeps it going.
+    // With a line: waits on it, reading what comes, until no request is
+    // pending; a done that sends the next request keeps it going.
     void drive();
 
 signals:
