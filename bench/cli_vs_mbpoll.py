@@ -2,6 +2,7 @@
 """kx4816n-cli read --count N against Debian's mbpoll, in one run.
 
 Usage: python3 bench/cli_vs_mbpoll.py BUILD_DIR [N [RUNS]]
+       python3 bench/cli_vs_mbpoll.py --instructions BUILD_DIR [N]
 
 Both read the same 6 holding registers (0 to 5) from address 1 of kx4816n-sim
 on a pseudo-terminal, N times back to back in one process each (mbpoll polls an
@@ -11,10 +12,17 @@ transactions per second and CPU time (user + system) per transaction of each
 master, each the median of RUNS runs (default 3) taken in turn, and at 9600
 baud the time per exchange against the line's limit (request and reply at
 10 bits a byte and 3.5 characters of silence after each: 33.3 ms) and against
-what the pty takes (only the reply is paced: 17.7 ms).
+what the pty takes (only the reply is paced: 17.7 ms). Each figure is the
+median, with the range of the runs in brackets.
+
+With --instructions, each master runs once for 1 and once for N reads
+(default 200) under valgrind's callgrind, unpaced: the instructions of a
+process's start and end (the 1-read run, less one transaction), and of each
+further transaction; counts that a loaded machine does not move.
 """
 
 import os
+import re
 import resource
 import statistics
 import subprocess
@@ -50,7 +58,51 @@ def measure(argv, expect_lines):
     return wall, cpu
 
 
+def masters(cli, pty, n):
+    return (
+        ("kx4816n-cli", [cli, "read", "--port", pty, "--baud", "9600", "--address", "1",
+                         "--count", str(n), "--format", "csv"],
+         lambda lines: len(lines) == n + 1),
+        ("mbpoll", ["mbpoll", "-m", "rtu", "-b", "9600", "-P", "none", "-t", "4", "-0", "-r", "0",
+                    "-c", str(REGISTERS), "-1", "-a", ",".join(["1"] * n), pty],
+         lambda lines: sum(l.startswith("[5]:") for l in lines) == n),
+    )
+
+
+def instructions(argv):
+    done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    found = re.search(r"Collected : (\d+)", done.stderr)
+    if done.returncode != 0 or not found:
+        sys.exit(f"{argv[0]} under callgrind failed ({done.returncode}): {done.stderr.strip()[-300:]}")
+    return int(found.group(1))
+
+
+def count_instructions(build, n):
+    sim = os.path.join(build, "sim", "kx4816n-sim")
+    cli = os.path.join(build, "src", "cli", "kx4816n-cli")
+    print(f"instructions (callgrind), unpaced; 1 and {n} reads of {REGISTERS} registers")
+    print(f"{'master':12} {'start+end':>12} {'per transaction':>16}")
+    proc, pty = start_sim(sim, [])
+    try:
+        for (name, one, _), (_, many, _) in zip(masters(cli, pty, 1), masters(cli, pty, n)):
+            single = instructions(one)
+            each = (instructions(many) - single) / (n - 1)
+            print(f"{name:12} {single - each:12,.0f} {each:16,.0f}", flush=True)
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
+def spread(values, scale, digits):
+    values = sorted(scale(v) for v in values)
+    return f"{statistics.median(values):.{digits}f} [{values[0]:.{digits}f}-{values[-1]:.{digits}f}]"
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "--instructions":
+        count_instructions(sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 200)
+        return
     if len(sys.argv) not in (2, 3, 4):
         sys.exit(__doc__)
     build = sys.argv[1]
@@ -59,27 +111,21 @@ def main():
     sim = os.path.join(build, "sim", "kx4816n-sim")
     cli = os.path.join(build, "src", "cli", "kx4816n-cli")
     print(f"{n} reads of {REGISTERS} registers, back to back; kx4816n-sim on a pty; median of {runs} runs")
-    print(f"{'':10} {'master':12} {'tps':>8} {'ms/exch':>8} {'CPU us/tr':>10}")
+    print(f"{'':10} {'master':12} {'transactions/s':>24} {'ms/exchange':>20} {'CPU us/transaction':>22}")
     for label, extra in (("unpaced", []), ("9600 baud", ["--pace"])):
         proc, pty = start_sim(sim, extra)
         try:
-            masters = (
-                ("kx4816n-cli", [cli, "read", "--port", pty, "--baud", "9600", "--address", "1",
-                                 "--count", str(n), "--format", "csv"],
-                 lambda lines: len(lines) == n + 1),
-                ("mbpoll", ["mbpoll", "-m", "rtu", "-b", "9600", "-P", "none", "-t", "4", "-0", "-r", "0",
-                            "-c", str(REGISTERS), "-1", "-a", ",".join(["1"] * n), pty],
-                 lambda lines: sum(l.startswith("[5]:") for l in lines) == n),
-            )
-            results = {name: [] for name, _, _ in masters}
+            runners = masters(cli, pty, n)
+            results = {name: [] for name, _, _ in runners}
             for _ in range(runs):
-                for name, argv, check in masters:
+                for name, argv, check in runners:
                     results[name].append(measure(argv, check))
-            for name, _, _ in masters:
-                wall = statistics.median(w for w, _ in results[name])
-                cpu = statistics.median(c for _, c in results[name])
-                ms = 1000 * wall / n
-                row = f"{label:10} {name:12} {n / wall:8.1f} {ms:8.2f} {1e6 * cpu / n:10.1f}"
+            for name, _, _ in runners:
+                walls = [w for w, _ in results[name]]
+                cpus = [c for _, c in results[name]]
+                ms = 1000 * statistics.median(walls) / n
+                row = (f"{label:10} {name:12} {spread(walls, lambda w: n / w, 1):>24} "
+                       f"{spread(walls, lambda w: 1000 * w / n, 2):>20} {spread(cpus, lambda c: 1e6 * c / n, 1):>22}")
                 if extra:
                     line = 1000 * LINE_BITS / 9600
                     paced = 1000 * PTY_BITS / 9600

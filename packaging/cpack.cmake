@@ -30,7 +30,8 @@ elseif(UNIX AND NOT APPLE)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # The Qt 6 libraries, libc and libstdc++ are worked out by dpkg-shlibdeps; the captions need a CJK font.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
+    # kx4816n-cli loads libmosquitto itself, where dpkg-shlibdeps does not see it.
+    set(CPACK_DEBIAN_TOOL_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk, libmosquitto1")
     # Qt's own strings (message box buttons, context menus) in Chinese.
     set(CPACK_DEBIAN_TOOL_PACKAGE_RECOMMENDS "qt6-translations-l10n")
     set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,5 +1,6 @@
 #include "cli/clisession.h"
 
+#include "cli/liveline.h"
 #include "cli/openfailurereason.h"
 #include "cli/portcontrol.h"
 #include "cli/provisioncommand.h"
@@ -10,6 +11,7 @@
 #include "sensor/parameters.h"
 #include "sensor/registermap.h"
 #include "sensor/sensorfinder.h"
+#include "serial/lineport.h"
 #include "serial/linesettings.h"
 #include "serial/portresolver.h"
 
@@ -22,7 +24,14 @@
 namespace {
 
 constexpr int ComCount = 25;
-const char *const LiveKeys[LiveRegisterCount] = {"moisture", "voltage", "range", "mode", "wake", "sleep"};
+
+// The commands that run one transaction after another and wait for each:
+// they wait on the line itself, with no event loop between request and reply.
+bool WaitsOnLine(CliCommand command)
+{
+    return command == CliCommand::Read || command == CliCommand::Set || command == CliCommand::Address
+        || command == CliCommand::Profile || command == CliCommand::Apply || command == CliCommand::Watch;
+}
 
 Field Number(const QString &key, qint64 value)
 {
@@ -141,10 +150,12 @@ CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream 
     , m_out(out)
     , m_err(err)
     , m_writer(out, options.format)
-    , m_port(MakePortControl(options.port))
+    , m_port(MakePortControl(options.port, WaitsOnLine(options.command)))
     , m_engine(*m_port)
     , m_transaction(m_engine)
 {
+    if (auto *line = qobject_cast<LinePort *>(m_port.get()))
+        m_engine.setLine(line);
     m_transaction.setPolicy(options.policy);
     m_port->setSettings(LineSettingsText(options.baud));
 }
@@ -223,23 +234,17 @@ int CliSession::read()
 {
     if (const int code = openPort())
         return code;
-    const RequestBytes request = LiveReadRequest(m_options.address);
+    const Expectation request = ExpectReply(BuildRequestFrame(LiveReadRequest(m_options.address)));
+    LiveLine line(m_options.format);
     QDeadlineTimer next(0);
     for (int i = 0; i < m_options.count; ++i) {
         if (i > 0)
             waitUntil(next);
         next = QDeadlineTimer(m_options.intervalMs, Qt::PreciseTimer);
         const TransactionResult result = RunTransaction(m_transaction, request);
-        if (const std::optional<int> code = failure(result, QStringLiteral("read at address %1").arg(m_options.address)))
-            return *code;
-        const QDateTime now = QDateTime::currentDateTime();
-        Record record{{QStringLiteral("time"), now.toUTC().toString(Qt::ISODateWithMs), false, now},
-                      Number(QStringLiteral("address"), quint8(result.reply.at(0)))};
-        const ValueWrites values = DecodeLiveValues(result.reply, 0);
-        for (const ValueWrite &value : values.texts)
-            if (value.index < LiveRegisterCount)
-                record << Field{QLatin1String(LiveKeys[value.index]), value.text, true};
-        m_writer.write(record);
+        if (result.status != TransactionResult::Done)
+            return *failure(result, QStringLiteral("read at address %1").arg(m_options.address));
+        WriteLine(m_out, line.format(WallClockNow(), quint8(result.reply.at(0)), result.reply));
     }
     return ExitDone;
 }

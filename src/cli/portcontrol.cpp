@@ -1,17 +1,28 @@
 #include "cli/portcontrol.h"
 
+#include "serial/lineport.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/tcpportcontrol.h"
 
-std::unique_ptr<SerialControl> MakePortControl(const PortName &port)
+namespace {
+
+template<typename Line>
+std::unique_ptr<SerialControl> MakeLine(const PortName &port)
+{
+    auto line = std::make_unique<Line>();
+    line->setCommPort(port.comNumber);
+    line->setDevice(port.device);
+    return line;
+}
+
+} // namespace
+
+std::unique_ptr<SerialControl> MakePortControl(const PortName &port, bool waitOnLine)
 {
     if (!port.host.isEmpty()) {
         auto server = std::make_unique<TcpPortControl>();
         server->setServer(port.host, port.tcpPort);
         return server;
     }
-    auto line = std::make_unique<QSerialPortControl>();
-    line->setCommPort(port.comNumber);
-    line->setDevice(port.device);
-    return line;
+    return waitOnLine ? MakeLine<LinePort>(port) : MakeLine<QSerialPortControl>(port);
 }

@@ -34,7 +34,6 @@ WatchCommand::WatchCommand(const CliOptions &options, SerialControl &port, Trans
     m_nextRound.setSingleShot(true);
     m_nextRound.setTimerType(Qt::PreciseTimer);
     connect(&m_nextRound, &QTimer::timeout, this, &WatchCommand::startRound);
-    connect(&m_transaction, &Transaction::finished, this, &WatchCommand::onFinished);
     connect(&m_stop, &StopSignal::caught, this, &WatchCommand::requestStop);
 }
 
@@ -103,17 +102,17 @@ void WatchCommand::startRound()
     pollNext();
 }
 
+// Each poll runs to its end here, waiting on the line; the event loop turns
+// between rounds (the next round's timer, a stop signal, the broker's news).
 void WatchCommand::pollNext()
 {
     while (!m_stopping && m_next < m_watch.addresses.size()) {
         const quint8 address = m_watch.addresses.at(m_next);
-        if (lineReady()) {
-            m_transaction.start(LiveReadRequest(address));
-            return;
-        }
-        TransactionResult closed;
-        closed.status = TransactionResult::PortError;
-        if (!record(address, closed))
+        TransactionResult result;
+        result.status = TransactionResult::PortError;
+        if (lineReady())
+            result = polled(RunTransaction(m_transaction, LiveReadRequest(address)));
+        if (!record(address, result))
             return;
         ++m_next;
     }
@@ -127,16 +126,13 @@ void WatchCommand::pollNext()
     m_nextRound.start(int(std::max<qint64>(0, due - m_clock.elapsed())));
 }
 
-void WatchCommand::onFinished(const TransactionResult &result)
+const TransactionResult &WatchCommand::polled(const TransactionResult &result)
 {
     if (result.status == TransactionResult::PortError && !m_lineDown) {
         m_lineDown = true;
         say(QStringLiteral("the line on %1 failed; trying to open it again at each poll").arg(m_options.port.shown()));
     }
-    if (!record(m_watch.addresses.at(m_next), result))
-        return;
-    ++m_next;
-    pollNext();
+    return result;
 }
 
 bool WatchCommand::lineReady()

@@ -40,7 +40,8 @@ private:
     int prepare();
     void startRound();
     void pollNext();
-    void onFinished(const TransactionResult &result);
+    // Says once that the line failed, when the poll found it so.
+    const TransactionResult &polled(const TransactionResult &result);
     bool lineReady();
     bool record(quint8 address, const TransactionResult &result);
     void requestStop();

@@ -1,8 +1,12 @@
 #include "modbus/requestengine.h"
 
 #include "serial/linesettings.h"
+#include "serial/linewait.h"
 #include "serial/serialcontrol.h"
 
+#include <QMetaMethod>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,6 +56,54 @@ void RequestEngine::setTicks(Ticks ticks)
     m_ticks = std::move(ticks);
 }
 
+void RequestEngine::setLine(LineWait *line)
+{
+    m_line = line;
+    m_timeout.stop();
+    m_silence.stop();
+}
+
+void RequestEngine::drive()
+{
+    if (!m_line)
+        return;
+    while (m_pending) {
+        const qint64 left = m_timeoutDueUs - m_ticks();
+        if (left <= 0) {
+            onTimeout();
+            continue;
+        }
+        switch (m_line->waitReadable(left)) {
+        case LineWait::Readable:
+            readWaiting();
+            break;
+        // The engine's clock, not the wait, says when the time is up.
+        case LineWait::TimedOut:
+            break;
+        case LineWait::Failed:
+            emit lineEvent(SerialControl::EventLineError);
+            onLineFailed();
+            break;
+        }
+    }
+}
+
+void RequestEngine::startTimeout(int ms)
+{
+    if (m_line)
+        m_timeoutDueUs = m_ticks() + qint64(ms) * 1000;
+    else
+        m_timeout.start(ms);
+}
+
+// With no request pending nothing waits on a driven line: what it holds is
+// judged when the next request is sent.
+void RequestEngine::startSilence()
+{
+    if (!m_line)
+        m_silence.start();
+}
+
 bool RequestEngine::send(const RequestFrame &frame, const Expectation &expected, Done done, int timeoutMs)
 {
     if (m_pending) {
@@ -64,19 +116,26 @@ bool RequestEngine::send(const RequestFrame &frame, const Expectation &expected,
         if (old.done)
             old.done({Outcome::Superseded, {}, 0, old.heard, old.heardBytes});
     }
+    // What came while nobody waited on a driven line, as the event loop would have read it.
+    if (m_line)
+        readWaiting();
     flushHeld();
     m_listening = false;
-    const std::optional<LineSettings> line = ParseLineSettings(m_port.Settings());
-    if (timeoutMs < 0)
+    if (timeoutMs < 0) {
+        const std::optional<LineSettings> line = ParseLineSettings(m_port.Settings());
         timeoutMs = line ? ReplyTimeoutMs(expected, *line) : TurnaroundMs;
+    }
     m_pending = Pending{expected, std::move(done), Verdict::NoAnswer, {}};
     ++m_requestNumber;
     updateThreshold();
-    if (!m_port.setOutput(frame.toByteArray())) {
+    // One buffer for every request: a poll allocates nothing for its frame.
+    m_request.resize(qsizetype(frame.bytes.size()));
+    std::copy(frame.bytes.begin(), frame.bytes.end(), m_request.begin());
+    if (!m_port.setOutput(m_request)) {
         m_pending.reset();
         return false;
     }
-    m_timeout.start(timeoutMs);
+    startTimeout(timeoutMs);
     return true;
 }
 
@@ -100,10 +159,7 @@ void RequestEngine::onComm()
     const int event = m_port.CommEvent();
     emit lineEvent(event);
     if (event == SerialControl::EventLineError) {
-        m_held.clear();
-        m_silence.stop();
-        if (m_pending)
-            finish({Outcome::LineFailed, {}, 0, m_pending->heard, {}});
+        onLineFailed();
         return;
     }
     if (event == SerialControl::EventReceive) {
@@ -115,13 +171,43 @@ void RequestEngine::onComm()
     }
 }
 
+void RequestEngine::onLineFailed()
+{
+    m_held.clear();
+    m_silence.stop();
+    if (m_pending)
+        finish({Outcome::LineFailed, {}, 0, m_pending->heard, {}});
+}
+
 void RequestEngine::readLine()
 {
+    if (m_line) {
+        readWaiting();
+        return;
+    }
     const QByteArray bytes = m_port.Input();
     if (bytes.isEmpty())
         return;
     emit bytesArrived(bytes);
     take(bytes);
+}
+
+// Straight into what the engine holds, each block as it came; the copy that
+// bytesArrived carries is made only for a listener.
+void RequestEngine::readWaiting()
+{
+    static const QMetaMethod arrived = QMetaMethod::fromSignal(&RequestEngine::bytesArrived);
+    char block[LongestFrame];
+    qsizetype n = 0;
+    do {
+        n = m_line->readWaiting(block, sizeof block);
+        if (n <= 0)
+            return;
+        const QByteArrayView bytes(block, n);
+        if (isSignalConnected(arrived))
+            emit bytesArrived(bytes.toByteArray());
+        take(bytes);
+    } while (n == qsizetype(sizeof block));
 }
 
 void RequestEngine::onTimeout()
@@ -145,7 +231,7 @@ void RequestEngine::onSilence()
     updateThreshold();
 }
 
-void RequestEngine::take(const QByteArray &bytes)
+void RequestEngine::take(QByteArrayView bytes)
 {
     readLineSettings();
     const qint64 now = m_ticks();
@@ -155,7 +241,7 @@ void RequestEngine::take(const QByteArray &bytes)
     const qint64 pause = now - m_lastArrivalUs;
     if (!m_held.isEmpty() && pause > m_silenceUs + bytes.size() * m_characterUs) {
         const qsizetype held = m_held.size();
-        m_held += bytes;
+        m_held.append(bytes);
         const bool whole = pause < qint64(ReadLagMs) * 1000
             && (UploadFrameAt(m_held, 0) || SoundFrameAt(m_held, 0) > 0
                 || (m_pending && Ends(Judge(m_pending->expected, m_held).verdict)));
@@ -163,7 +249,7 @@ void RequestEngine::take(const QByteArray &bytes)
         if (!whole)
             flushHeld();
     }
-    m_held += bytes;
+    m_held.append(bytes);
     m_lastArrivalUs = now;
     process();
     updateThreshold();
@@ -189,7 +275,7 @@ void RequestEngine::process()
         report(Verdict::Noise, int(next > 0 ? next : m_held.size()));
     }
     if (!m_pending && !m_held.isEmpty())
-        m_silence.start();
+        startSilence();
     else
         m_silence.stop();
 }

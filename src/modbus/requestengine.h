@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class LineWait;
 class SerialControl;
 struct LineSettings;
 
@@ -70,6 +71,15 @@ public:
 
     void setTicks(Ticks ticks);
 
+    // From now on the engine starts no timer and waits on line itself in
+    // drive(); line is the port's own (the same object), or nullptr for the
+    // event loop again.
+    void setLine(LineWait *line);
+    bool waitsOnLine() const { return m_line != nullptr; }
+    // With a line: waits on it, reading what comes, until no request is
+    // pending; a done that sends the next request keeps it going.
+    void drive();
+
 signals:
     // Every event of the serial control, before anything else is done with it.
     void lineEvent(int event);
@@ -88,9 +98,12 @@ private:
     };
 
     void onComm();
+    void onLineFailed();
     void onTimeout();
     void onSilence();
-    void take(const QByteArray &bytes);
+    void startTimeout(int ms);
+    void startSilence();
+    void take(QByteArrayView bytes);
     void process();
     bool consumeFrameAtStart();
     bool completeFrameAt(qsizetype at) const;
@@ -104,6 +117,7 @@ private:
     bool lateFor(qsizetype at) const;
     void updateThreshold();
     void readLine();
+    void readWaiting();
     void readLineSettings();
 
     SerialControl &m_port;
@@ -111,6 +125,9 @@ private:
     Ticks m_ticks;
     QTimer m_timeout;
     QTimer m_silence;
+    LineWait *m_line = nullptr;
+    qint64 m_timeoutDueUs = 0;
+    QByteArray m_request;
     std::optional<Pending> m_pending;
     quint64 m_requestNumber = 0;
     std::optional<Expectation> m_expired;

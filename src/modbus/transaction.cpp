@@ -26,11 +26,29 @@ void Transaction::start(const RequestBytes &bytes)
 
 void Transaction::start(const Expectation &expected)
 {
+    begin(expected);
+    m_firstTry.start();
+}
+
+TransactionResult Transaction::run(const Expectation &expected)
+{
+    begin(expected);
+    sendTry();
+    m_engine.drive();
+    return m_result;
+}
+
+bool Transaction::waitsOnLine() const
+{
+    return m_engine.waitsOnLine();
+}
+
+void Transaction::begin(const Expectation &expected)
+{
     m_expected = expected;
     m_tries = 0;
     m_running = true;
     m_wakeDeadline = QDeadlineTimer(m_policy.wakeWaitMs);
-    m_firstTry.start();
 }
 
 void Transaction::cancel()
@@ -93,15 +111,18 @@ void Transaction::finish(TransactionResult::Status status, const Outcome &outcom
     result.verdict = outcome.status == Outcome::CutShort ? Verdict::CutShort : outcome.heard;
     result.exceptionCode = outcome.exceptionCode;
     result.tries = m_tries;
+    m_result = result;
     emit finished(result);
 }
 
 TransactionResult RunTransaction(Transaction &transaction, const RequestBytes &bytes)
 {
-    return RunToFinish(transaction, &Transaction::finished, [&] { transaction.start(bytes); });
+    return RunTransaction(transaction, ExpectReply(BuildRequestFrame(bytes)));
 }
 
 TransactionResult RunTransaction(Transaction &transaction, const Expectation &expected)
 {
+    if (transaction.waitsOnLine())
+        return transaction.run(expected);
     return RunToFinish(transaction, &Transaction::finished, [&] { transaction.start(expected); });
 }

@@ -46,11 +46,16 @@ public:
     void start(const Expectation &expected);
     void cancel();
     bool isRunning() const { return m_running; }
+    // On an engine that waits on its line (RequestEngine::setLine): the whole
+    // transaction in this call; finished comes inside it.
+    TransactionResult run(const Expectation &expected);
+    bool waitsOnLine() const;
 
 signals:
     void finished(const TransactionResult &result);
 
 private:
+    void begin(const Expectation &expected);
     void sendTry();
     void onOutcome(const Outcome &outcome);
     void finish(TransactionResult::Status status, const Outcome &outcome);
@@ -62,8 +67,10 @@ private:
     QDeadlineTimer m_wakeDeadline;
     int m_tries = 0;
     bool m_running = false;
+    TransactionResult m_result;
 };
 
-// Runs one transaction to its end in a local event loop, for callers that wait.
+// Runs one transaction to its end for callers that wait: in a local event
+// loop, or on an engine that waits on its line, in the engine's own wait.
 TransactionResult RunTransaction(Transaction &transaction, const RequestBytes &bytes);
 TransactionResult RunTransaction(Transaction &transaction, const Expectation &expected);

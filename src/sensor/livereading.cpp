@@ -22,11 +22,30 @@ std::optional<LiveReading> DecodeLiveReading(const QByteArray &frame)
 
 QString FormatHundredths(qint32 value, qint32 divisor)
 {
+    char text[HundredthsTextSize];
+    return QString::fromLatin1(text, FormatHundredthsInto(value, divisor, text));
+}
+
+int FormatHundredthsInto(qint32 value, qint32 divisor, char *out)
+{
     const qint64 magnitude = qAbs(qint64(value));
-    const qint64 hundredths = (magnitude * 200 + divisor) / (2 * qint64(divisor));
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    return sign + QString::number(hundredths / 100) + QLatin1Char('.')
-        + QString::number(hundredths % 100).rightJustified(2, QLatin1Char('0'));
+    qint64 hundredths = (magnitude * 200 + divisor) / (2 * qint64(divisor));
+    // Written from the last digit back: two decimals, the point, the whole part, the sign.
+    char reversed[HundredthsTextSize];
+    int n = 0;
+    reversed[n++] = char('0' + hundredths % 10);
+    reversed[n++] = char('0' + hundredths / 10 % 10);
+    reversed[n++] = '.';
+    hundredths /= 100;
+    do {
+        reversed[n++] = char('0' + hundredths % 10);
+        hundredths /= 10;
+    } while (hundredths > 0);
+    if (value < 0)
+        reversed[n++] = '-';
+    for (int i = 0; i < n; ++i)
+        out[i] = reversed[n - 1 - i];
+    return n;
 }
 
 QString MoistureText(qint32 hundredths)

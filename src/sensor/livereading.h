@@ -29,6 +29,9 @@ std::optional<LiveReading> DecodeLiveReading(const QByteArray &frame);
 // "#0.00" of value / divisor, a half hundredth going away from zero, decided on
 // the integer so that no binary fraction tips it.
 QString FormatHundredths(qint32 value, qint32 divisor);
+// The same text into out, which holds at least HundredthsTextSize characters; returns its length.
+constexpr int HundredthsTextSize = 16;
+int FormatHundredthsInto(qint32 value, qint32 divisor, char *out);
 
 // The texts of the boxes, of the upload record and of the log file.
 QString MoistureText(qint32 hundredths);

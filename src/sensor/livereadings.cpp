@@ -7,6 +7,7 @@
 #include "serial/serialcontrol.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -14,19 +15,25 @@ constexpr qint64 CounterWrapsAbove = 65535;
 
 QString LiveText(int box, qint32 value)
 {
-    switch (box) {
-    case 0:
-        return MoistureText(SignedMoisture(value));
-    case 1:
-        return VoltageText(SignedVoltage(value));
-    case 2:
-        return RangeText(value);
-    default:
-        return QString::number(value);
-    }
+    char text[LiveTextSize];
+    return QString::fromLatin1(text, LiveTextInto(box, value, text));
 }
 
 } // namespace
+
+int LiveTextInto(int box, qint32 value, char *out)
+{
+    switch (box) {
+    case 0:
+        return FormatHundredthsInto(SignedMoisture(value), 100, out);
+    case 1:
+        return FormatHundredthsInto(SignedVoltage(value), 1000, out);
+    case 2:
+        return FormatHundredthsInto(value, 1000, out);
+    default:
+        return int(std::to_chars(out, out + LiveTextSize, value).ptr - out);
+    }
+}
 
 LiveReadings::LiveReadings(Exchange &exchange, Panel &panel, QObject *parent)
     : QObject(parent)

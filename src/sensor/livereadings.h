@@ -45,6 +45,11 @@ int LiveBoxOffset(const QString &startText);
 
 ValueWrites DecodeLiveValues(const QByteArray &received, int offset);
 
+// The text of live box (0 to 5) for a register's value, into out, which holds
+// at least LiveTextSize characters; returns its length. DecodeLiveValues's texts.
+constexpr int LiveTextSize = 16;
+int LiveTextInto(int box, qint32 value, char *out);
+
 // Whether a request reads the live block from its first register.
 bool ReadsLiveBlock(const RequestFrame &request);
 

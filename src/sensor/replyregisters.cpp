@@ -5,14 +5,26 @@
 QList<quint16> ReplyRegisters(const QByteArray &received)
 {
     QList<quint16> values;
-    if (received.size() < 3)
-        return values;
-    const int byteCount = quint8(received.at(2));
-    for (int i = 3; i <= byteCount + 1 && i + 1 < received.size(); i += 2) {
-        const quint16 value = quint16(quint8(received.at(i)) * 256 + quint8(received.at(i + 1)));
-        values << (value == 0xFFFF ? quint16(0) : value);
-    }
+    const int count = ReplyRegisterCount(received);
+    for (int index = 0; index < count; ++index)
+        values << ReplyRegisterAt(received, index);
     return values;
+}
+
+int ReplyRegisterCount(const QByteArray &received)
+{
+    if (received.size() < 3)
+        return 0;
+    const qsizetype announced = quint8(received.at(2)) / 2;
+    const qsizetype arrived = (received.size() - 3) / 2;
+    return int(qMin(announced, arrived));
+}
+
+quint16 ReplyRegisterAt(const QByteArray &received, int index)
+{
+    const qsizetype at = 3 + 2 * qsizetype(index);
+    const quint16 value = quint16(quint8(received.at(at)) * 256 + quint8(received.at(at + 1)));
+    return value == 0xFFFF ? quint16(0) : value;
 }
 
 void ApplyValueWrites(Panel &panel, const ValueWrites &writes)

@@ -2,6 +2,7 @@
 
 #include "serial/portfolder.h"
 #include "serial/portnames.h"
+#include "serial/sysfsports.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -23,17 +24,22 @@ const ListedPort *FindListed(const QString &device, const QList<ListedPort> &lis
 
 } // namespace
 
+// Straight from sysfs where the system has it: QSerialPortInfo's udev walk
+// resolves every path of every tty, some ten thousand system calls for the
+// virtual consoles alone.
 QList<ListedPort> SystemPorts()
 {
-    QList<ListedPort> ports;
-    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
-    const QStringList consoles = ConsoleDevices(ActiveConsoles());
-    for (const QSerialPortInfo &info : infos) {
-        const QString device = ListedDeviceName(info);
-        ports << ListedPort{device, info.description(), info.manufacturer(), info.serialNumber(),
-                            info.hasVendorIdentifier(), consoles.contains(device)};
+    std::optional<QList<ListedPort>> ports = SysfsPorts(QString());
+    if (!ports) {
+        ports.emplace();
+        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+            *ports << ListedPort{ListedDeviceName(info), info.description(), info.manufacturer(), info.serialNumber(),
+                                 info.hasVendorIdentifier(), false};
     }
-    return ports;
+    const QStringList consoles = ConsoleDevices(ActiveConsoles());
+    for (ListedPort &port : *ports)
+        port.console = consoles.contains(port.device);
+    return *ports;
 }
 
 QStringList ConsoleDevices(const QString &activeConsoles)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -40,6 +41,17 @@ public:
         while (m_master >= 0 && (count = ::read(m_master, chunk, sizeof chunk)) > 0)
             m_received.append(chunk, count);
         return m_received;
+    }
+
+    // Waits until count bytes in all have come out of the slave, or timeoutMs without a byte.
+    bool waitReceived(qsizetype count, int timeoutMs)
+    {
+        while (received().size() < count) {
+            pollfd master{m_master, POLLIN, 0};
+            if (m_master < 0 || ::poll(&master, 1, timeoutMs) <= 0)
+                return false;
+        }
+        return true;
     }
 
     // The far end vanishes, as when a cable or adapter is pulled.
