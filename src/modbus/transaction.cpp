@@ -11,7 +11,7 @@ Transaction::Transaction(RequestEngine &engine, QObject *parent)
     // rather than a queued call, so that a cancelled start leaves none behind.
     m_firstTry.setSingleShot(true);
     m_firstTry.setInterval(0);
-    connect(&m_firstTry, &QTimer::timeout, this, &Transaction::sendTry);
+    connect(&m_firstTry, &QTimer::timeout, this, &Transaction::firstTry);
 }
 
 void Transaction::setPolicy(const TransactionPolicy &policy)
@@ -57,6 +57,15 @@ void Transaction::cancel()
         return;
     m_engine.cancel();
     finish(TransactionResult::Cancelled, {});
+}
+
+// An engine that waits on its line starts no timer: the try is waited for here,
+// in the event loop's call, and finished comes from within it.
+void Transaction::firstTry()
+{
+    sendTry();
+    if (m_engine.waitsOnLine())
+        m_engine.drive();
 }
 
 void Transaction::sendTry()

@@ -41,7 +41,8 @@ public:
 
     void setPolicy(const TransactionPolicy &policy);
     const TransactionPolicy &policy() const { return m_policy; }
-    // finished comes later, from the event loop, never inside this call.
+    // finished comes later, from the event loop, never inside this call; on an
+    // engine that waits on its line, from the event loop's call that waits.
     void start(const RequestBytes &bytes);
     void start(const Expectation &expected);
     void cancel();
@@ -56,6 +57,7 @@ signals:
 
 private:
     void begin(const Expectation &expected);
+    void firstTry();
     void sendTry();
     void onOutcome(const Outcome &outcome);
     void finish(TransactionResult::Status status, const Outcome &outcome);

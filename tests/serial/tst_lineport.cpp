@@ -132,6 +132,7 @@ private slots:
     void exchanges_data();
     void exchanges();
     void lateReplyIsJudgedLateAtTheNextRequest();
+    void startedTransactionsChainOnTheLine();
     void openFailures_data();
     void openFailures();
 };
@@ -202,6 +203,26 @@ void TestLinePort::lateReplyIsJudgedLateAtTheNextRequest()
     QCOMPARE(rig.heard, QList<Verdict>{Verdict::Late});
     QCOMPARE(next.status, TransactionResult::Done);
     QCOMPARE(next.reply.toHex().toUpper(), Good.toLatin1());
+}
+
+// Operations made of transactions started from each other's finished signal
+// (the stores and read-back of set, apply, provisioning) run the same on a
+// line the engine waits on: each try is waited for from the event loop.
+void TestLinePort::startedTransactionsChainOnTheLine()
+{
+    Rig rig;
+    QVERIFY(rig.port.setPortOpen(true));
+    rig.peer.serve({{Good}, {Good}});
+    QList<TransactionResult::Status> ended;
+    QObject::connect(&rig.transaction, &Transaction::finished, [&](const TransactionResult &result) {
+        ended << result.status;
+        if (ended.size() == 1)
+            rig.transaction.start(Request);
+    });
+
+    rig.transaction.start(Request);
+    QVERIFY(ended.isEmpty());
+    QTRY_COMPARE(ended, QList<TransactionResult::Status>({TransactionResult::Done, TransactionResult::Done}));
 }
 
 void TestLinePort::openFailures_data()
