@@ -1,6 +1,8 @@
+#include "app/afterfirstpaint.h"
 #include "app/console.h"
 #include "app/frmmain.h"
 #include "app/qttranslations.h"
+#include "app/seriallink.h"
 #include "app/toolarguments.h"
 #include "serial/qserialportcontrol.h"
 
@@ -48,7 +50,9 @@ int main(int argc, char *argv[])
     LoadQtChinese();
 
     FrmMain window(std::make_unique<QSerialPortControl>());
+    window.serialLink().holdPortReports();
     window.Form_Load();
     window.show();
+    AfterFirstPaint(&window, [&window] { window.serialLink().releasePortReports(); });
     return app.exec();
 }
