@@ -7,6 +7,7 @@
 #include "serial/qserialportcontrol.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -21,6 +22,8 @@ int Answer(const QString &text, std::FILE *stream = stdout, int code = 0)
 
 // As kx4816n-cli exits on arguments it does not take.
 constexpr int ExitUsage = 1;
+
+constexpr int ReportsAtTheLatestMs = 2000;
 
 } // namespace
 
@@ -53,6 +56,10 @@ int main(int argc, char *argv[])
     window.serialLink().holdPortReports();
     window.Form_Load();
     window.show();
-    AfterFirstPaint(&window, [&window] { window.serialLink().releasePortReports(); });
+    const auto release = [&window] { window.serialLink().releasePortReports(); };
+    AfterFirstPaint(&window, release);
+    // A window that starts minimized is painted only when restored; the reconnector needs
+    // to know the open device before that.
+    QTimer::singleShot(ReportsAtTheLatestMs, &window, release);
     return app.exec();
 }
