@@ -4,6 +4,7 @@
 #include "app/qttranslations.h"
 #include "app/seriallink.h"
 #include "app/toolarguments.h"
+#include "serial/portresolver.h"
 #include "serial/qserialportcontrol.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // For the open of COM1 where no link names it, and then for the port list's tooltips.
+    ListSystemPortsAhead();
     QApplication app(argc, argv);
     // QSettings keeps the last session under these names: ~/.config/kx4816n-tool/kx4816n-tool.conf,
     // HKEY_CURRENT_USER\Software\kx4816n-tool\kx4816n-tool.
@@ -56,10 +59,16 @@ int main(int argc, char *argv[])
     window.serialLink().holdPortReports();
     window.Form_Load();
     window.show();
-    const auto release = [&window] { window.serialLink().releasePortReports(); };
-    AfterFirstPaint(&window, release);
     // A window that starts minimized is painted only when restored; the reconnector needs
-    // to know the open device before that.
-    QTimer::singleShot(ReportsAtTheLatestMs, &window, release);
+    // to know the open device before that. Stopped at the first paint: an idle tool never wakes.
+    QTimer atTheLatest;
+    atTheLatest.setSingleShot(true);
+    const auto release = [&window, &atTheLatest] {
+        atTheLatest.stop();
+        window.serialLink().releasePortReports();
+    };
+    QObject::connect(&atTheLatest, &QTimer::timeout, &window, release);
+    atTheLatest.start(ReportsAtTheLatestMs);
+    AfterFirstPaint(&window, release);
     return app.exec();
 }

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -21,9 +23,7 @@ const ListedPort *FindListed(const QString &device, const QList<ListedPort> &lis
     return nullptr;
 }
 
-} // namespace
-
-QList<ListedPort> SystemPorts()
+QList<ListedPort> ListSystemPorts()
 {
     QList<ListedPort> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
@@ -34,6 +34,42 @@ QList<ListedPort> SystemPorts()
                             info.hasVendorIdentifier(), consoles.contains(device)};
     }
     return ports;
+}
+
+// A listing on a thread of its own; ports holds what it found once it has finished.
+class ListingAhead : public QThread
+{
+public:
+    // A program that ends before taking the list waits for it rather than cut it off.
+    ~ListingAhead() override { wait(); }
+
+    QList<ListedPort> ports;
+
+protected:
+    void run() override { ports = ListSystemPorts(); }
+};
+
+std::unique_ptr<ListingAhead> &Ahead()
+{
+    static std::unique_ptr<ListingAhead> ahead;
+    return ahead;
+}
+
+} // namespace
+
+QList<ListedPort> SystemPorts()
+{
+    const std::unique_ptr<ListingAhead> ahead = std::move(Ahead());
+    if (!ahead)
+        return ListSystemPorts();
+    ahead->wait();
+    return ahead->ports;
+}
+
+void ListSystemPortsAhead()
+{
+    Ahead() = std::make_unique<ListingAhead>();
+    Ahead()->start();
 }
 
 QStringList ConsoleDevices(const QString &activeConsoles)
