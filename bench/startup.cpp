@@ -121,10 +121,23 @@ Run Measure(Screen &screen, const std::vector<std::string> &command)
     return run;
 }
 
-double Median(std::vector<double> values)
+double Quantile(std::vector<double> values, double q)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return values.empty() ? 0 : values[std::size_t(q * double(values.size() - 1) + 0.5)];
+}
+
+double Median(const std::vector<double> &values)
+{
+    return Quantile(values, 0.5);
+}
+
+// "median (first quartile-third quartile)": the spread of the runs beside the figure.
+std::string Spread(const std::vector<double> &values)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f (%.1f-%.1f)", Median(values), Quantile(values, 0.25), Quantile(values, 0.75));
+    return text;
 }
 
 struct Figures
@@ -227,26 +240,29 @@ int main(int argc, char *argv[])
         tool.add(Measure(screen, {TOOL_BINARY}));
         bare.add(Measure(screen, {BARE_BINARY}));
     }
-    const double ratio = Median(tool.paint) / Median(bare.paint);
-    std::printf("start-up, exec to first paint, median of %d: kx4816n-tool %.1f ms, bare window %.1f ms (%.2f x)\n",
-                runs, Median(tool.paint), Median(bare.paint), ratio);
-    std::printf("start-up CPU to 300 ms after first paint, median: kx4816n-tool %.1f ms, bare window %.1f ms (%.2f x)\n",
-                Median(tool.cpu), Median(bare.cpu), Median(tool.cpu) / Median(bare.cpu));
-    std::printf("peak memory, median: kx4816n-tool %.1f MiB, bare window %.1f MiB (%.2f x)\n", Median(tool.peak),
-                Median(bare.peak), Median(tool.peak) / Median(bare.peak));
+    std::printf("median (quartiles) of %d runs, each of ours followed by one of the bare window\n", runs);
+    std::printf("start-up, exec to first paint: kx4816n-tool %s ms, bare window %s ms (%.2f x)\n",
+                Spread(tool.paint).c_str(), Spread(bare.paint).c_str(), Median(tool.paint) / Median(bare.paint));
+    std::printf("start-up CPU to 300 ms after first paint: kx4816n-tool %s ms, bare window %s ms (%.2f x)\n",
+                Spread(tool.cpu).c_str(), Spread(bare.cpu).c_str(), Median(tool.cpu) / Median(bare.cpu));
+    std::printf("peak memory: kx4816n-tool %s MiB, bare window %s MiB (%.2f x)\n", Spread(tool.peak).c_str(),
+                Spread(bare.peak).c_str(), Median(tool.peak) / Median(bare.peak));
     // With COM1 linked (the simulator, or an operator's ln -s) the port is opened
     // without the system's port list being enumerated.
     const pid_t sim = Start({SIM_BINARY, "--com", "1"}, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Figures linked;
-    for (int i = 0; i < runs; ++i)
+    Figures linked, linkedBare;
+    for (int i = 0; i < runs; ++i) {
         linked.add(Measure(screen, {TOOL_BINARY}));
+        linkedBare.add(Measure(screen, {BARE_BINARY}));
+    }
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
-    std::printf("start-up with COM1 linked to the simulated sensor, median: kx4816n-tool %.1f ms to first paint "
-                "(%.2f x the bare window), %.1f ms CPU, %.1f MiB peak\n",
-                Median(linked.paint), Median(linked.paint) / Median(bare.paint), Median(linked.cpu),
-                Median(linked.peak));
+    std::printf("start-up with COM1 linked to the simulated sensor: kx4816n-tool %s ms to first paint "
+                "(%.2f x the bare window's %s ms), %s ms CPU, %s MiB peak (%.2f x)\n",
+                Spread(linked.paint).c_str(), Median(linked.paint) / Median(linkedBare.paint),
+                Spread(linkedBare.paint).c_str(), Spread(linked.cpu).c_str(), Spread(linked.peak).c_str(),
+                Median(linked.peak) / Median(linkedBare.peak));
     Idle(screen, 10);
     rmdir(runtime);
     return 0;

@@ -2,8 +2,9 @@
 # Debian packages it (libqcustomplot-dev) and the build takes that one and downloads nothing.
 # Windows has no package of it: there, or when KX4816N_FETCH_QCUSTOMPLOT is asked for, an
 # installed one found through CMAKE_PREFIX_PATH still wins, and otherwise its source tarball is
-# fetched, checked against the pinned hash and built into the programs as a static library, so
-# no DLL of its own needs deploying and windeployqt sees Qt6PrintSupport among the .exe's imports.
+# fetched, checked against the pinned hash and built into the trend module (kx4816n-trend) as a
+# static library, so no DLL of its own needs deploying and windeployqt, given the module, sees
+# Qt6PrintSupport among its imports.
 option(KX4816N_FETCH_QCUSTOMPLOT "Fetch and build QCustomPlot when no installed one is found" ${WIN32})
 set(KX4816N_QCUSTOMPLOT_URL "https://www.qcustomplot.com/release/2.1.1/QCustomPlot-source.tar.gz"
     CACHE STRING "Where QCustomPlot's source tarball is fetched from")

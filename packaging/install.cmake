@@ -1,8 +1,10 @@
-# kx4816n_install_program(<target> [COMPONENT <component>]): installs one program of the project.
+# kx4816n_install_program(<target> [COMPONENT <component>] [MODULES <module targets>]): installs one
+#   program of the project.
 #   bin/<target>, and on Unix its man page when packaging/man/<target>.1 exists (configured with
 #   the project's version and release date, gzipped into share/man/man1); on Windows the Qt
 #   runtime through windeployqt: its DLLs beside the .exe, the plugins (platforms, styles,
-#   image formats) under plugins/, its translations (qt_zh_CN.qm among them), a qt.conf.
+#   image formats) under plugins/, its translations (qt_zh_CN.qm among them), a qt.conf; with
+#   the Qt libraries that the program's MODULES need too (installed beside it before this call).
 #   Without COMPONENT it goes with the tool's package, whose AppStream data provide it; the
 #   packaging test expects each program with its man page in its package. Call it before
 #   add_subdirectory(packaging).
@@ -21,7 +23,7 @@ endif()
 set(KX4816N_MAN_DIR ${CMAKE_CURRENT_LIST_DIR}/man)
 
 function(kx4816n_install_program target)
-    cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "COMPONENT" "MODULES" ${ARGN})
     if(NOT ARG_COMPONENT)
         set(ARG_COMPONENT tool)
     endif()
@@ -34,7 +36,22 @@ function(kx4816n_install_program target)
     if(UNIX AND EXISTS ${KX4816N_MAN_DIR}/${target}.1)
         kx4816n_install_gzipped(${KX4816N_MAN_DIR}/${target}.1 ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${ARG_COMPONENT})
     endif()
-    if(WIN32)
+    if(WIN32 AND ARG_MODULES)
+        # windeployqt reads the imports of the modules as of the program: the trend module's
+        # QCustomPlot needs Qt6PrintSupport, which the .exe does not import.
+        set(modules)
+        foreach(module IN LISTS ARG_MODULES)
+            list(APPEND modules "\${QT_DEPLOY_BIN_DIR}/$<TARGET_FILE_NAME:${module}>")
+        endforeach()
+        set(deploy_script ${CMAKE_CURRENT_BINARY_DIR}/deploy_${target}.cmake)
+        file(GENERATE OUTPUT ${deploy_script} CONTENT "include(\"${QT_DEPLOY_SUPPORT}\")
+qt_deploy_runtime_dependencies(
+    EXECUTABLE \"\${QT_DEPLOY_BIN_DIR}/$<TARGET_FILE_NAME:${target}>\"
+    ADDITIONAL_MODULES ${modules}
+    GENERATE_QT_CONF)
+")
+        install(SCRIPT ${deploy_script})
+    elseif(WIN32)
         if(Qt6_VERSION VERSION_LESS 6.5)
             qt_generate_deploy_app_script(TARGET ${target} FILENAME_VARIABLE deploy_script)
         else()

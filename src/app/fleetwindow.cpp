@@ -5,6 +5,7 @@
 #include "app/finderdialog.h"
 #include "app/frmmain.h"
 #include "app/linebusytext.h"
+#include "app/trendmodule.h"
 #include "app/trendwindow.h"
 #include "sensor/addresslist.h"
 #include "sensor/exchange.h"
@@ -324,23 +325,29 @@ void FleetWindow::stopLogging()
     updateControls();
 }
 
-TrendWindow &FleetWindow::showTrend(quint8 address)
+TrendWindow *FleetWindow::showTrend(quint8 address)
 {
-    std::unique_ptr<TrendWindow> &trend = m_trends[address];
-    if (!trend) {
-        trend = std::make_unique<TrendWindow>([this](const FileRequest &request) { return m_chooser(request); },
-                                              [this](const Message &message) { m_window.showMessage(message); });
-        trend->setWindowTitle(QStringLiteral("趋势图 - 地址 %1").arg(address));
+    MadeTrendWindow &trend = m_trends[address];
+    if (!trend.window) {
+        trend = MakeTrendWindow([this](const FileRequest &request) { return m_chooser(request); },
+                                [this](const Message &message) { m_window.showMessage(message); });
+        if (!trend.window) {
+            m_window.showMessage({QStringLiteral("无法打开趋势图：找不到趋势图模块 %1").arg(QLatin1String(TrendModuleName)),
+                                  {}, true, trend.failure});
+            m_trends.erase(address);
+            return nullptr;
+        }
+        trend.window->setWindowTitle(QStringLiteral("趋势图 - 地址 %1").arg(address));
         if (const auto kept = m_history.find(address); kept != m_history.end()) {
             for (int i = 0; i < kept->second.size(); ++i)
-                trend->add(kept->second.at(i));
+                trend.add(kept->second.at(i));
             m_history.erase(kept);
         }
     }
-    trend->show();
-    trend->raise();
-    trend->activateWindow();
-    return *trend;
+    trend.window->show();
+    trend.window->raise();
+    trend.window->activateWindow();
+    return trend.window.get();
 }
 
 void FleetWindow::saveChoices() const
@@ -439,7 +446,7 @@ void FleetWindow::logPoll(const FleetSensor &sensor)
 void FleetWindow::keepTrendPoint(quint8 address, const TrendPoint &point)
 {
     if (const auto trend = m_trends.find(address); trend != m_trends.end()) {
-        trend->second->add(point);
+        trend->second.add(point);
         return;
     }
     m_history[address].append(point);

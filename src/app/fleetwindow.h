@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/filechooser.h"
+#include "app/trendwindowfactory.h"
 #include "record/fleetlog.h"
 #include "record/trendpoint.h"
 #include "record/trendseries.h"
@@ -53,7 +54,8 @@ public:
     void stopLogging();
     const FleetLog &log() const { return m_log; }
 
-    TrendWindow &showTrend(quint8 address);
+    // Empty when the chart's module cannot be loaded, which is said.
+    TrendWindow *showTrend(quint8 address);
 
     // The list, interval and log choice of when it last closed.
     void saveChoices() const;
@@ -86,7 +88,7 @@ private:
     FleetLog m_log;
     FileChooser m_chooser;
     bool m_lineTaken = false;
-    std::map<quint8, std::unique_ptr<TrendWindow>> m_trends;
+    std::map<quint8, MadeTrendWindow> m_trends;
     // A sensor's readings until its chart is first opened, which then holds them.
     std::map<quint8, TrendSeries> m_history;
 

@@ -1,6 +1,7 @@
 #include "app/formlayout.h"
 
 #include "app/accessiblenames.h"
+#include "app/afterfirstpaint.h"
 #include "app/formfamilies.h"
 #include "app/formstyle.h"
 #include "app/focuschain.h"
@@ -496,7 +497,8 @@ void Build(QWidget *window)
     // Drawn over what they cross, so that a control filling its own ground does not hide them.
     for (QWidget *line : lines)
         line->raise();
-    FillOverFrames(window);
+    // Only repaints gain from it, and finding the frames' ground paints every frame once.
+    AfterFirstPaint(window, [window] { FillOverFrames(window); });
     SetBuddies(window);
     FocusChain::Install(window);
 }

@@ -1,10 +1,14 @@
+#include "app/afterfirstpaint.h"
 #include "app/console.h"
 #include "app/frmmain.h"
 #include "app/qttranslations.h"
+#include "app/seriallink.h"
 #include "app/toolarguments.h"
+#include "serial/portresolver.h"
 #include "serial/qserialportcontrol.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -19,6 +23,8 @@ int Answer(const QString &text, std::FILE *stream = stdout, int code = 0)
 
 // As kx4816n-cli exits on arguments it does not take.
 constexpr int ExitUsage = 1;
+
+constexpr int ReportsAtTheLatestMs = 2000;
 
 } // namespace
 
@@ -40,6 +46,8 @@ int main(int argc, char *argv[])
         break;
     }
 
+    // For the open of COM1 where no link names it, and then for the port list's tooltips.
+    ListSystemPortsAhead();
     QApplication app(argc, argv);
     // QSettings keeps the last session under these names: ~/.config/kx4816n-tool/kx4816n-tool.conf,
     // HKEY_CURRENT_USER\Software\kx4816n-tool\kx4816n-tool.
@@ -48,7 +56,19 @@ int main(int argc, char *argv[])
     LoadQtChinese();
 
     FrmMain window(std::make_unique<QSerialPortControl>());
+    window.serialLink().holdPortReports();
     window.Form_Load();
     window.show();
+    // A window that starts minimized is painted only when restored; the reconnector needs
+    // to know the open device before that. Stopped at the first paint: an idle tool never wakes.
+    QTimer atTheLatest;
+    atTheLatest.setSingleShot(true);
+    const auto release = [&window, &atTheLatest] {
+        atTheLatest.stop();
+        window.serialLink().releasePortReports();
+    };
+    QObject::connect(&atTheLatest, &QTimer::timeout, &window, release);
+    atTheLatest.start(ReportsAtTheLatestMs);
+    AfterFirstPaint(&window, release);
     return app.exec();
 }

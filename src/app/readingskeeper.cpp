@@ -6,6 +6,7 @@
 #include "app/mainmenu.h"
 #include "sensor/panel.h"
 #include "record/trendpoint.h"
+#include "app/trendmodule.h"
 #include "app/trendwindow.h"
 #include "app/uploadrecord.h"
 
@@ -21,8 +22,6 @@ ReadingsKeeper::ReadingsKeeper(Exchange &exchange, MainMenu &menu, UploadRecord 
     , m_panel(panel)
     , m_chooser([window](const FileRequest &request) { return ChooseFileByDialog(window, request); })
 {
-    m_trend = std::make_unique<TrendWindow>([this](const FileRequest &request) { return m_chooser(request); },
-                                            [this](const Message &message) { m_panel.showMessage(message); });
     connect(&exchange, &Exchange::frameReceived, this, &ReadingsKeeper::keep);
     connect(menu.saveRecord(), &QAction::triggered, this, qOverload<>(&ReadingsKeeper::saveRecord));
     connect(menu.logToFile(), &QAction::triggered, this, [this](bool checked) {
@@ -80,19 +79,53 @@ void ReadingsKeeper::saveRecord()
         m_panel.showMessage({QStringLiteral("无法保存记录到 %1：%2").arg(path, file.errorString()), {}, true});
 }
 
+TrendWindow &ReadingsKeeper::trendWindow()
+{
+    makeTrendWindow();
+    Q_ASSERT(m_trend.window);
+    return *m_trend.window;
+}
+
 void ReadingsKeeper::showTrendWindow()
 {
-    m_trend->show();
-    m_trend->raise();
-    m_trend->activateWindow();
+    if (!makeTrendWindow())
+        return;
+    m_trend.window->show();
+    m_trend.window->raise();
+    m_trend.window->activateWindow();
+}
+
+bool ReadingsKeeper::makeTrendWindow()
+{
+    if (m_trend.window)
+        return true;
+    m_trend = MakeTrendWindow([this](const FileRequest &request) { return m_chooser(request); },
+                              [this](const Message &message) { m_panel.showMessage(message); });
+    if (!m_trend.window) {
+        m_panel.showMessage({QStringLiteral("无法打开趋势图：找不到趋势图模块 %1").arg(QLatin1String(TrendModuleName)), {}, true,
+                             m_trend.failure});
+        return false;
+    }
+    for (const TrendPoint &point : m_trendPoints)
+        m_trend.add(point);
+    m_trendPoints.clear();
+    return true;
 }
 
 void ReadingsKeeper::keep(const ReceivedFrame &frame)
 {
     if (m_log.isOpen())
         reportLogWrite(m_log.write(frame));
-    if (const auto point = TrendPointOf(frame))
-        m_trend->add(*point);
+    const auto point = TrendPointOf(frame);
+    if (!point)
+        return;
+    if (m_trend.window) {
+        m_trend.add(*point);
+        return;
+    }
+    m_trendPoints.push_back(*point);
+    if (m_trendPoints.size() > std::size_t(TrendCapacity))
+        m_trendPoints.pop_front();
 }
 
 void ReadingsKeeper::reportLogWrite(const LogWrite &written)

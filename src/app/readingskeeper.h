@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/filechooser.h"
+#include "app/trendwindowfactory.h"
 #include "record/logfile.h"
+#include "record/trendpoint.h"
 
 #include <QObject>
 
-#include <memory>
+#include <deque>
 
 class Exchange;
 class MainMenu;
@@ -39,7 +41,8 @@ public:
     // Asks for a file and writes the record as it stands there.
     void saveRecord();
 
-    TrendWindow &trendWindow() { return *m_trend; }
+    // Made on first use, with the readings that came before it.
+    TrendWindow &trendWindow();
     void showTrendWindow();
 
 private:
@@ -54,6 +57,11 @@ private:
     Panel &m_panel;
     FileChooser m_chooser;
     LogFile m_log;
-    // A window of its own, outside the main window's tree of controls.
-    std::unique_ptr<TrendWindow> m_trend;
+    // False, having said why, when the trend window cannot be made.
+    bool makeTrendWindow();
+
+    // A window of its own, outside the main window's tree of controls; until it is made,
+    // its points wait here, as many as it keeps.
+    MadeTrendWindow m_trend;
+    std::deque<TrendPoint> m_trendPoints;
 };

@@ -10,6 +10,7 @@
 #include <QComboBox>
 
 #include <cstdio>
+#include <utility>
 
 SerialLink::SerialLink(SerialControl &port, Exchange &exchange, Panel &panel, QComboBox *Combo1, QComboBox *Combo2)
     : m_port(port)
@@ -34,6 +35,22 @@ void SerialLink::setOpenListener(OpenListener listener)
 void SerialLink::describePorts()
 {
     describePorts(m_lister());
+}
+
+void SerialLink::holdPortReports()
+{
+    m_reportsHeld = true;
+}
+
+void SerialLink::releasePortReports()
+{
+    m_reportsHeld = false;
+    if (m_heldReports.isEmpty())
+        return;
+    const QList<ListedPort> listed = m_lister();
+    describePorts(listed);
+    for (const OpenReport &report : std::exchange(m_heldReports, {}))
+        tellOpen(report, listed);
 }
 
 void SerialLink::describePorts(const QList<ListedPort> &listed)
@@ -151,15 +168,25 @@ QString SerialLink::LineSettings() const
 
 void SerialLink::reportOpen(bool opened)
 {
+    const OpenReport report{m_port.CommPort(), opened, opened ? QString() : OpenFailureDetail()};
+    if (m_reportsHeld) {
+        m_heldReports << report;
+        return;
+    }
     const QList<ListedPort> listed = m_lister();
     describePorts(listed);
-    const QString com = QStringLiteral("COM") + QString::number(m_port.CommPort());
-    const QString line = opened
-        ? com + QStringLiteral(" 已打开：") + PortDescription(m_port.CommPort(), listed).replace(QLatin1Char('\n'), QStringLiteral(", "))
-        : com + QStringLiteral(" 打开失败：") + OpenFailureDetail();
+    tellOpen(report, listed);
+}
+
+void SerialLink::tellOpen(const OpenReport &report, const QList<ListedPort> &listed)
+{
+    const QString com = QStringLiteral("COM") + QString::number(report.comPort);
+    const QString line = report.opened
+        ? com + QStringLiteral(" 已打开：") + PortDescription(report.comPort, listed).replace(QLatin1Char('\n'), QStringLiteral(", "))
+        : com + QStringLiteral(" 打开失败：") + report.failureDetail;
     std::fprintf(stderr, "kx4816n-tool: %s\n", line.toLocal8Bit().constData());
-    if (opened && m_openListener)
-        m_openListener(DeviceIdentity(m_port.CommPort(), listed));
+    if (report.opened && m_openListener)
+        m_openListener(DeviceIdentity(report.comPort, listed));
 }
 
 QString SerialLink::OpenFailureDetail() const

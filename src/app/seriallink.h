@@ -32,6 +32,13 @@ public:
     void describePorts();
     void setOpenListener(OpenListener listener);
 
+    // While held, what the opens found (tooltips, the line on standard error, the
+    // device told to the open listener) waits for the release, which lists the
+    // system's ports once for all of them: listing costs milliseconds, and the
+    // window's first paint shows none of it.
+    void holdPortReports();
+    void releasePortReports();
+
     // Whether a device is behind COM<number> now, as the lister finds the ports.
     bool portPresent(int number) const;
 
@@ -46,9 +53,18 @@ public:
 
 private:
     void OpenOnComm();
+    // What one try to open leaves to be told once the ports are listed.
+    struct OpenReport
+    {
+        int comPort = 0;
+        bool opened = false;
+        QString failureDetail;
+    };
+
     void describePorts(const QList<ListedPort> &listed);
     // After each try to open: the list's tooltips, and a line on standard error.
     void reportOpen(bool opened);
+    void tellOpen(const OpenReport &report, const QList<ListedPort> &listed);
     QString LineSettings() const;
     void OpenFailed();
     QString OpenFailureDetail() const;
@@ -64,6 +80,8 @@ private:
     qint16 m_commRate = 9600;
     PortLister m_lister;
     OpenListener m_openListener;
+    bool m_reportsHeld = false;
+    QList<OpenReport> m_heldReports;
 };
 
 // The list's selected position, -1 when nothing is selected or the operator

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -22,12 +24,10 @@ const ListedPort *FindListed(const QString &device, const QList<ListedPort> &lis
     return nullptr;
 }
 
-} // namespace
-
 // Straight from sysfs where the system has it: QSerialPortInfo's udev walk
 // resolves every path of every tty, some ten thousand system calls for the
 // virtual consoles alone.
-QList<ListedPort> SystemPorts()
+QList<ListedPort> ListSystemPorts()
 {
     std::optional<QList<ListedPort>> ports = SysfsPorts(QString());
     if (!ports) {
@@ -40,6 +40,42 @@ QList<ListedPort> SystemPorts()
     for (ListedPort &port : *ports)
         port.console = consoles.contains(port.device);
     return *ports;
+}
+
+// A listing on a thread of its own; ports holds what it found once it has finished.
+class ListingAhead : public QThread
+{
+public:
+    // A program that ends before taking the list waits for it rather than cut it off.
+    ~ListingAhead() override { wait(); }
+
+    QList<ListedPort> ports;
+
+protected:
+    void run() override { ports = ListSystemPorts(); }
+};
+
+std::unique_ptr<ListingAhead> &Ahead()
+{
+    static std::unique_ptr<ListingAhead> ahead;
+    return ahead;
+}
+
+} // namespace
+
+QList<ListedPort> SystemPorts()
+{
+    const std::unique_ptr<ListingAhead> ahead = std::move(Ahead());
+    if (!ahead)
+        return ListSystemPorts();
+    ahead->wait();
+    return ahead->ports;
+}
+
+void ListSystemPortsAhead()
+{
+    Ahead() = std::make_unique<ListingAhead>();
+    Ahead()->start();
 }
 
 QStringList ConsoleDevices(const QString &activeConsoles)

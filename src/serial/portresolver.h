@@ -20,6 +20,10 @@ struct ListedPort
 
 // The ports the system lists now.
 QList<ListedPort> SystemPorts();
+// Starts listing the system's ports on a thread of its own; the next SystemPorts() takes
+// that list, waiting for it if need be. Listing takes milliseconds (udev reads every tty):
+// at start-up it runs beside the building of the window, not in its way.
+void ListSystemPortsAhead();
 
 // USB serial adapters first, then the others, each group sorted by device path;
 // the kernel's console ports are left out.

@@ -262,8 +262,8 @@ void TestFleetWindow::opensARowsTrend()
     QVERIFY(first >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(five->pointCount() > first, Patience);
     // Its own chart: 3's readings go to 3's.
-    QCOMPARE(&fleet.showTrend(5), five);
-    QVERIFY(&fleet.showTrend(3) != five);
+    QCOMPARE(fleet.showTrend(5), five);
+    QVERIFY(fleet.showTrend(3) != five);
     fleet.stopPolling();
 }
 

@@ -22,6 +22,7 @@ private slots:
     void linkGivesItsDevice();
     void danglingLinkGivesItsTarget();
     void withoutLinkTheSystemListCounts();
+    void listedAheadOnceAsListedNow();
     void usbAdaptersCountFirst_data();
     void usbAdaptersCountFirst();
     void describesTheDeviceBehindEachNumber_data();
@@ -92,6 +93,21 @@ void TestPortResolver::withoutLinkTheSystemListCounts()
         const QString expected = number <= listed.size() ? listed.at(number - 1) : QString();
         QCOMPARE(ResolvePortDevice(number), expected);
     }
+}
+
+void TestPortResolver::listedAheadOnceAsListedNow()
+{
+    const auto devices = [](const QList<ListedPort> &ports) {
+        QStringList names;
+        for (const ListedPort &port : ports)
+            names << port.device;
+        return names;
+    };
+    const QStringList now = devices(SystemPorts());
+    ListSystemPortsAhead();
+    QCOMPARE(devices(SystemPorts()), now);
+    // Taken once: the next call lists again.
+    QCOMPARE(devices(SystemPorts()), now);
 }
 
 namespace {

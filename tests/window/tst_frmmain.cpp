@@ -88,6 +88,7 @@ private slots:
     void messageBoxesNeverStack();
     void recordKeepsEveryLine();
     void lampOrder();
+    void labelsFillTheirGroundAfterTheFirstPaint();
 };
 
 void TestFrmMain::opensWithItsClientSizeAndRedLamp()
@@ -524,6 +525,22 @@ void TestFrmMain::lampOrder()
         QCOMPARE(rig.window.frontLamp(), lamp);
     }
     QCOMPARE(rig.find("imgConnected")->toolTip(), QStringLiteral("数据采集通讯状态指示：已连接"));
+}
+
+void TestFrmMain::labelsFillTheirGroundAfterTheFirstPaint()
+{
+    Rig rig;
+    auto *counter = rig.find<QLabel>("lblCounter");
+    QVERIFY(!counter->autoFillBackground());
+    const QImage before = rig.window.client()->grab().toImage();
+
+    rig.window.show();
+    QTRY_VERIFY(counter->autoFillBackground());
+    // Filled with the frame's colour beneath it: the same pixels as the first paint's, once
+    // the list that takes the focus as the window is activated has given it up.
+    QTRY_VERIFY(QApplication::focusWidget());
+    QApplication::focusWidget()->clearFocus();
+    QCOMPARE(rig.window.client()->grab().toImage(), before);
 }
 
 QTEST_MAIN(TestFrmMain)

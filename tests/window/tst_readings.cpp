@@ -78,6 +78,7 @@ private slots:
     void scrolledBackViewStays();
     void recordContextMenu();
     void chartPointsFromEveryReadingMode();
+    void chartMadeLaterShowsTheReadingsBefore();
     void chartModelBounded();
     void chartRedrawsCoalesced();
     void chartPanZoomAndFollow();
@@ -358,6 +359,22 @@ void TestReadings::chartPointsFromEveryReadingMode()
     QCOMPARE(moisture->dataCount(), 6);
     QCOMPARE(float(moisture->data()->at(0)->value), 33.33f);
     QCOMPARE(float((moisture->data()->constEnd() - 1)->value), 26.0f);
+    QCOMPARE(float((trend.plot()->graph(1)->data()->constEnd() - 1)->value), 3.1f);
+}
+
+void TestReadings::chartMadeLaterShowsTheReadingsBefore()
+{
+    Rig rig;
+    rig.singleRead(3333);
+    rig.uploadMode();
+    rig.port->receive(UploadFrame(2600, 3100));
+
+    rig.menu().trendChart()->trigger();
+    TrendWindow &trend = rig.trend();
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    QCOMPARE(trend.pointCount(), 2);
+    trend.redraw();
+    QCOMPARE(float(trend.plot()->graph(0)->data()->at(0)->value), 33.33f);
     QCOMPARE(float((trend.plot()->graph(1)->data()->constEnd() - 1)->value), 3.1f);
 }
 

@@ -1,4 +1,5 @@
 #include "fakeserialcontrol.h"
+#include "app/afterfirstpaint.h"
 #include "app/frmmain.h"
 #include "serial/portfolder.h"
 #include "app/seriallink.h"
@@ -25,11 +26,23 @@ struct Rig
     QList<Message> messages;
     QComboBox *ports = window.findChild<QComboBox *>(QStringLiteral("Combo1"));
 
-    Rig(const QList<ListedPort> &listed, bool available)
+    int listings = 0;
+    QStringList opened; // what the open listener was told
+
+    // held: as the program starts, with the reports waiting for the first paint.
+    Rig(const QList<ListedPort> &listed, bool available, bool held = false)
     {
         port->deviceAvailable = available;
         window.setMessageShower([this](const Message &m) { messages << m; });
-        window.serialLink().setPortLister([listed] { return listed; });
+        window.serialLink().setPortLister([this, listed] {
+            ++listings;
+            return listed;
+        });
+        window.serialLink().setOpenListener([this](const QString &identity) { opened << identity; });
+        if (held) {
+            window.serialLink().holdPortReports();
+            AfterFirstPaint(&window, [this] { window.serialLink().releasePortReports(); });
+        }
         window.Form_Load();
     }
 
@@ -47,6 +60,7 @@ private slots:
     void eachComShowsItsDevice_data();
     void eachComShowsItsDevice();
     void openFailureSaysWhyInTheDetail();
+    void startUpListsThePortsOnceAfterTheFirstPaint();
 
 private:
     QTemporaryDir m_runtime;
@@ -102,6 +116,26 @@ void TestSerialLink::openFailureSaysWhyInTheDetail()
     QCOMPARE(rig.messages.first().text, QStringLiteral("串口已打开或被占用！"));
     QCOMPARE(rig.messages.first().detail,
              QStringLiteral("/dev/ttyUSB0: 没有读写权限；请执行 sudo adduser $USER dialout，然后重新登录"));
+}
+
+void TestSerialLink::startUpListsThePortsOnceAfterTheFirstPaint()
+{
+    Rig rig(Mixed, true, true);
+    QCOMPARE(rig.listings, 0);
+    QCOMPARE(rig.itemTip(0), QString());
+    QCOMPARE(rig.ports->toolTip(), QString());
+    QVERIFY(rig.opened.isEmpty());
+
+    rig.window.show();
+    QTRY_COMPARE(rig.listings, 1);
+    const QString adapter = QStringLiteral("/dev/ttyUSB0\nFT232R USB UART\n厂商 FTDI\n序列号 A50285BI");
+    QCOMPARE(rig.itemTip(0), adapter);
+    QCOMPARE(rig.ports->toolTip(), QStringLiteral("COM1: ") + adapter);
+    QCOMPARE(rig.opened, QStringList{QStringLiteral("usb A50285BI")});
+    // Once released, an open reports at once.
+    rig.window.findChild<QPushButton *>(QStringLiteral("cmdCom"))->click();
+    QCOMPARE(rig.listings, 2);
+    QCOMPARE(rig.opened.size(), 2);
 }
 
 QTEST_MAIN(TestSerialLink)

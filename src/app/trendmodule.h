@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/trendwindowfactory.h"
+
+#include <QtPlugin>
+
+// What the trend module (kx4816n-trend) offers the tool: the trend window, with
+// QCustomPlot and Qt PrintSupport, which the tool loads only when 趋势图 is first opened.
+class TrendModule
+{
+public:
+    virtual ~TrendModule() = default;
+    virtual MadeTrendWindow make(FileChooser chooser, std::function<void(const Message &)> messages) const = 0;
+};
+
+#define TrendModule_iid "org.kx4816n-tool.TrendModule/1"
+Q_DECLARE_INTERFACE(TrendModule, TrendModule_iid)
+
+// The module's file name without its system's suffix.
+inline constexpr char TrendModuleName[] = "kx4816n-trend";
+
+// Where the module is looked for, in order: the program's own folder (a build tree,
+// Windows) and the folder the package installs it to, relative to the program's.
+QStringList TrendModuleFolders(const QString &programFolder);
+
+// The module found first in those folders, loaded and kept for the rest of the run;
+// nullptr, with the loader's reason in failure, when none loads.
+const TrendModule *LoadTrendModule(const QString &programFolder, QString *failure);
