@@ -18,6 +18,7 @@ class QLineEdit;
 class FinderDialog;
 class HelpWindow;
 class MainMenu;
+class NetworkPorts;
 class ReadingsKeeper;
 class SettingsKeeper;
 class UploadRecord;
@@ -51,6 +52,7 @@ public:
     MainMenu &mainMenu() { return *m_menu; }
     UploadRecord &uploadRecord() { return *m_record; }
     ReadingsKeeper &readingsKeeper() { return *m_keeper; }
+    NetworkPorts &networkPorts() { return *m_networkPorts; }
     // The central widget holding the fixed form; controls' places are in its coordinates.
     QWidget *client() const { return m_client; }
 
@@ -113,6 +115,7 @@ private:
     UploadRecord *m_record = nullptr;
     ReadingsKeeper *m_keeper = nullptr;
     SettingsKeeper *m_settings = nullptr;
+    NetworkPorts *m_networkPorts = nullptr;
 
     QTimer m_paintHold;
     bool m_paintHeld = false;

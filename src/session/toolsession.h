@@ -6,6 +6,7 @@
 #include "sensor/exchange.h"
 #include "sensor/livereadings.h"
 #include "sensor/parameters.h"
+#include "session/portrouter.h"
 #include "session/reconnector.h"
 
 #include <memory>
@@ -16,7 +17,8 @@ class SerialControl;
 // The line and what the window does with it, without a widget: the port, its
 // request engine, the window's exchange and the operations behind the buttons.
 // Another user of the line (the finder) borrows it and gives it back; meanwhile
-// polling pauses and the window hears nothing of it.
+// polling pauses and the window hears nothing of it. The port given is each
+// COMn's serial line; the router puts a COMn given a serial server on that instead.
 class ToolSession
 {
 public:
@@ -24,6 +26,7 @@ public:
     ~ToolSession();
 
     SerialControl &port() { return *m_port; }
+    PortRouter &router() { return *m_port; }
     RequestEngine &engine() { return m_engine; }
     Exchange &exchange() { return m_exchange; }
     LiveReadings &liveReadings() { return m_liveReadings; }
@@ -38,7 +41,7 @@ public:
     bool lineLent() const { return m_lent; }
 
 private:
-    std::unique_ptr<SerialControl> m_port;
+    std::unique_ptr<PortRouter> m_port;
     RequestEngine m_engine;
     Exchange m_exchange;
     // After the exchange: their decoders, registered with it, point back at them.
