@@ -16,16 +16,20 @@ class ToolSession;
 
 // Whether a serial server takes connections, asked without waiting: each call
 // starts an attempt or reports how the last one went, so that looking once a
-// second for a server that is away never holds the window.
+// second for a server that is away never holds the window. A connection made
+// is closed at once: many converters take one client only.
 class ServerProbe
 {
 public:
+    ServerProbe();
+
     bool answers(const SerialServer &server);
 
 private:
     QTcpSocket m_socket;
     SerialServer m_target;
     QElapsedTimer m_started;
+    bool m_answered = false;
 };
 
 // COMn given a serial server (工具 → 网络串口…): kept in QSettings, put into the
