@@ -145,10 +145,13 @@ QString TestNetworkPorts::recordLines() const
 void TestNetworkPorts::readsThroughTheServer()
 {
     const QString url = QStringLiteral("tcp://127.0.0.1:%1").arg(m_tcpPort);
+    // Given while chosen and open on its line: the server from the next open on, one connection.
+    choosePort(3);
+    QVERIFY(m_line->PortOpen());
     giveServer(3, QStringLiteral("127.0.0.1:%1").arg(m_tcpPort));
     QVERIFY2(tooltip(3).contains(url), qPrintable(tooltip(3)));
-    choosePort(3);
     click("cmdCom");
+    QVERIFY(!m_line->PortOpen());
     QVERIFY(m_messages.isEmpty());
     QVERIFY(m_window->port().PortOpen());
     QCOMPARE(m_window->port().DevicePath(), url);
