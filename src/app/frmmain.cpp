@@ -6,6 +6,7 @@
 #include "app/helpwindow.h"
 #include "app/lamps.h"
 #include "app/mainmenu.h"
+#include "app/networkports.h"
 #include "app/provisiondialog.h"
 #include "app/readingskeeper.h"
 #include "app/recordview.h"
@@ -118,6 +119,7 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     wireFinder();
     wireReconnect();
     AddProvisioning(*this);
+    m_networkPorts = new NetworkPorts(m_session, *m_menu, *m_serialLink, this);
 
     const int clientWidth = FormLayout::Pixels(FormLayout::ClientWidthTwips);
     resize(clientWidth, FormLayout::Pixels(FormLayout::ClientHeightTwips) + menuBarHeight(clientWidth));

@@ -20,6 +20,7 @@ class ProvisionDialog;
 class FleetWindow;
 class HelpWindow;
 class MainMenu;
+class NetworkPorts;
 class ReadingsKeeper;
 class SettingsKeeper;
 class UploadRecord;
@@ -53,6 +54,7 @@ public:
     MainMenu &mainMenu() { return *m_menu; }
     UploadRecord &uploadRecord() { return *m_record; }
     ReadingsKeeper &readingsKeeper() { return *m_keeper; }
+    NetworkPorts &networkPorts() { return *m_networkPorts; }
     // The central widget holding the fixed form; controls' places are in its coordinates.
     QWidget *client() const { return m_client; }
 
@@ -122,6 +124,7 @@ private:
     UploadRecord *m_record = nullptr;
     ReadingsKeeper *m_keeper = nullptr;
     SettingsKeeper *m_settings = nullptr;
+    NetworkPorts *m_networkPorts = nullptr;
 
     QTimer m_paintHold;
     bool m_paintHeld = false;

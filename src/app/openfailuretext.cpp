@@ -32,3 +32,15 @@ QString OpenFailureText(const OpenFailureCause &c)
     }
     return QStringLiteral("%1: %2").arg(c.device, c.detail);
 }
+
+QString OpenFailureHeadline(const std::optional<OpenFailureCause> &cause)
+{
+    switch (cause ? cause->kind : OpenFailureCause::Other) {
+    case OpenFailureCause::Refused:
+    case OpenFailureCause::HostUnknown:
+    case OpenFailureCause::NoConnection:
+        return QStringLiteral("无法连接串口服务器！");
+    default:
+        return QStringLiteral("串口已打开或被占用！");
+    }
+}

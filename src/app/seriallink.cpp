@@ -1,5 +1,6 @@
 #include "app/seriallink.h"
 
+#include "app/networkports.h"
 #include "app/openfailuretext.h"
 #include "app/portdescription.h"
 #include "sensor/exchange.h"
@@ -32,6 +33,22 @@ void SerialLink::setOpenListener(OpenListener listener)
     m_openListener = std::move(listener);
 }
 
+void SerialLink::setServerOf(ServerOf serverOf)
+{
+    m_serverOf = std::move(serverOf);
+}
+
+QString SerialLink::serverOf(int number) const
+{
+    return m_serverOf ? m_serverOf(number) : QString();
+}
+
+QString SerialLink::portDescription(int number, const QList<ListedPort> &listed) const
+{
+    const QString server = serverOf(number);
+    return server.isEmpty() ? PortDescription(number, listed) : NetworkPortDescription(server);
+}
+
 void SerialLink::describePorts()
 {
     describePorts(m_lister());
@@ -56,9 +73,9 @@ void SerialLink::releasePortReports()
 void SerialLink::describePorts(const QList<ListedPort> &listed)
 {
     for (int position = 0; position < m_Combo1->count(); ++position)
-        m_Combo1->setItemData(position, PortDescription(position + 1, listed), Qt::ToolTipRole);
+        m_Combo1->setItemData(position, portDescription(position + 1, listed), Qt::ToolTipRole);
     const QString open = m_port.PortOpen()
-        ? QStringLiteral("COM%1: ").arg(m_port.CommPort()) + PortDescription(m_port.CommPort(), listed)
+        ? QStringLiteral("COM%1: ").arg(m_port.CommPort()) + portDescription(m_port.CommPort(), listed)
         : QString();
     m_Combo1->setToolTip(open);
     m_Combo1->setAccessibleDescription(open);
@@ -66,7 +83,7 @@ void SerialLink::describePorts(const QList<ListedPort> &listed)
 
 bool SerialLink::portPresent(int number) const
 {
-    return PortPresent(number, m_lister());
+    return !serverOf(number).isEmpty() || PortPresent(number, m_lister());
 }
 
 void SerialLink::Form_Load()
@@ -182,11 +199,12 @@ void SerialLink::tellOpen(const OpenReport &report, const QList<ListedPort> &lis
 {
     const QString com = QStringLiteral("COM") + QString::number(report.comPort);
     const QString line = report.opened
-        ? com + QStringLiteral(" 已打开：") + PortDescription(report.comPort, listed).replace(QLatin1Char('\n'), QStringLiteral(", "))
+        ? com + QStringLiteral(" 已打开：") + portDescription(report.comPort, listed).replace(QLatin1Char('\n'), QStringLiteral(", "))
         : com + QStringLiteral(" 打开失败：") + report.failureDetail;
     std::fprintf(stderr, "kx4816n-tool: %s\n", line.toLocal8Bit().constData());
+    const QString server = serverOf(report.comPort);
     if (report.opened && m_openListener)
-        m_openListener(DeviceIdentity(report.comPort, listed));
+        m_openListener(server.isEmpty() ? DeviceIdentity(report.comPort, listed) : server);
 }
 
 QString SerialLink::OpenFailureDetail() const
@@ -198,7 +216,7 @@ QString SerialLink::OpenFailureDetail() const
 void SerialLink::OpenFailed()
 {
     m_panel.bringToFront(Lamp::imgNotConnected);
-    m_panel.showMessage({QStringLiteral("串口已打开或被占用！"), QStringLiteral("出错提示"), true, OpenFailureDetail()});
+    m_panel.showMessage({OpenFailureHeadline(m_port.OpenFailure()), QStringLiteral("出错提示"), true, OpenFailureDetail()});
 }
 
 void SerialLink::Select(QComboBox *list, int position, void (SerialLink::*handler)())

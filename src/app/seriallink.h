@@ -21,8 +21,10 @@ class SerialLink
 {
 public:
     using PortLister = std::function<QList<ListedPort>()>;
-    // Told after each good open what device it was (DeviceIdentity).
+    // Told after each good open what device it was (DeviceIdentity, or a serial server's URL).
     using OpenListener = std::function<void(const QString &identity)>;
+    // The URL of the serial server COM<number> is given to; empty for its serial line.
+    using ServerOf = std::function<QString(int number)>;
 
     SerialLink(SerialControl &port, Exchange &exchange, Panel &panel, QComboBox *Combo1, QComboBox *Combo2);
 
@@ -31,6 +33,7 @@ public:
     // Tooltips of every COMn and of the list itself, from the ports listed now.
     void describePorts();
     void setOpenListener(OpenListener listener);
+    void setServerOf(ServerOf serverOf);
 
     // While held, what the opens found (tooltips, the line on standard error, the
     // device told to the open listener) waits for the release, which lists the
@@ -62,6 +65,8 @@ private:
     };
 
     void describePorts(const QList<ListedPort> &listed);
+    QString portDescription(int number, const QList<ListedPort> &listed) const;
+    QString serverOf(int number) const;
     // After each try to open: the list's tooltips, and a line on standard error.
     void reportOpen(bool opened);
     void tellOpen(const OpenReport &report, const QList<ListedPort> &listed);
@@ -82,6 +87,7 @@ private:
     OpenListener m_openListener;
     bool m_reportsHeld = false;
     QList<OpenReport> m_heldReports;
+    ServerOf m_serverOf;
 };
 
 // The list's selected position, -1 when nothing is selected or the operator

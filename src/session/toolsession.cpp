@@ -3,7 +3,7 @@
 #include "serial/serialcontrol.h"
 
 ToolSession::ToolSession(std::unique_ptr<SerialControl> port, Panel &panel)
-    : m_port(std::move(port))
+    : m_port(std::make_unique<PortRouter>(std::move(port)))
     , m_engine(*m_port)
     , m_exchange(m_engine, *m_port, panel)
     , m_liveReadings(m_exchange, panel)

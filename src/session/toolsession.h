@@ -6,6 +6,7 @@
 #include "sensor/exchange.h"
 #include "sensor/livereadings.h"
 #include "sensor/parameters.h"
+#include "session/portrouter.h"
 #include "session/reconnector.h"
 
 #include <memory>
@@ -17,7 +18,8 @@ class SerialControl;
 // The line and what the window does with it, without a widget: the port, its
 // request engine, the window's exchange and the operations behind the buttons.
 // Another user of the line (the finder) borrows it and gives it back; meanwhile
-// polling pauses and the window hears nothing of it.
+// polling pauses and the window hears nothing of it. The port given is each
+// COMn's serial line; the router puts a COMn given a serial server on that instead.
 class ToolSession
 {
 public:
@@ -25,6 +27,7 @@ public:
     ~ToolSession();
 
     SerialControl &port() { return *m_port; }
+    PortRouter &router() { return *m_port; }
     RequestEngine &engine() { return m_engine; }
     Exchange &exchange() { return m_exchange; }
     LiveReadings &liveReadings() { return m_liveReadings; }
@@ -43,7 +46,7 @@ public:
     std::optional<LineUser> lineUser() const { return m_user; }
 
 private:
-    std::unique_ptr<SerialControl> m_port;
+    std::unique_ptr<PortRouter> m_port;
     RequestEngine m_engine;
     Exchange m_exchange;
     // After the exchange: their decoders, registered with it, point back at them.

@@ -140,6 +140,7 @@ private slots:
 
 private:
     std::unique_ptr<FrmMain> m_window;
+    FakeSerialControl *m_port = nullptr;  // the window's serial line, owned by it
 };
 
 void TestFontFit::initTestCase()
@@ -149,8 +150,8 @@ void TestFontFit::initTestCase()
         QVERIFY2(!QFontDatabase::families().contains(QStringLiteral("WenQuanYi Micro Hei")),
                  "in this locale the font database lists WenQuanYi under its Chinese name only");
     }
-    auto *port = new FakeSerialControl;
-    m_window = std::make_unique<FrmMain>(std::unique_ptr<SerialControl>(port));
+    m_port = new FakeSerialControl;
+    m_window = std::make_unique<FrmMain>(std::unique_ptr<SerialControl>(m_port));
     m_window->setMessageShower([](const Message &) {});
     m_window->Form_Load();
     m_window->show();
@@ -217,7 +218,7 @@ void TestFontFit::everyListEntryFits()
 void TestFontFit::threeLinesOfAReplyShow()
 {
     m_window->findChild<QPushButton *>(QStringLiteral("comDoOnce"))->click();
-    static_cast<FakeSerialControl &>(m_window->port()).receive(QByteArray::fromHex("01030C0D050C1C03E80001000A01680237"));
+    m_port->receive(QByteArray::fromHex("01030C0D050C1C03E80001000A01680237"));
     auto *state = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtState"));
     QTextCursor end(state->document());
     end.movePosition(QTextCursor::End);

@@ -1,0 +1,122 @@
+#include "app/networkports.h"
+
+#include "app/mainmenu.h"
+#include "app/networkportsdialog.h"
+#include "app/seriallink.h"
+#include "serial/portresolver.h"
+#include "serial/tcpportcontrol.h"
+#include "session/toolsession.h"
+
+#include <QAction>
+#include <QSettings>
+
+namespace {
+
+const QString Group = QStringLiteral("networkPorts");
+
+QString Key(int number)
+{
+    return QStringLiteral("COM%1").arg(number);
+}
+
+} // namespace
+
+ServerProbe::ServerProbe()
+{
+    QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this] {
+        m_answered = true;
+        m_socket.abort();
+    });
+}
+
+bool ServerProbe::answers(const SerialServer &server)
+{
+    const bool same = server == m_target;
+    if (same && m_answered) {
+        m_answered = false;
+        return true;
+    }
+    if (same && m_socket.state() != QAbstractSocket::UnconnectedState
+        && !m_started.hasExpired(TcpPortControl::ConnectPatienceMs))
+        return false;
+    m_socket.abort();
+    m_answered = false;
+    m_target = server;
+    m_started.start();
+    m_socket.connectToHost(server.host, server.port);
+    return false;
+}
+
+NetworkPorts::NetworkPorts(ToolSession &session, MainMenu &menu, SerialLink &link, QWidget *window)
+    : QObject(window)
+    , m_router(session.router())
+    , m_link(link)
+    , m_window(window)
+{
+    load();
+    auto *action = new QAction(QStringLiteral("网络串口(&N)…"), this);
+    action->setObjectName(QStringLiteral("actNetworkPorts"));
+    menu.addToolAction(action);
+    connect(action, &QAction::triggered, this, [this] { showDialog(); });
+    link.setServerOf([this](int number) { return serverUrl(number); });
+    session.reconnector().setIdentify([this](int number) { return identify(number); });
+}
+
+NetworkPorts::~NetworkPorts() = default;
+
+NetworkPortsDialog &NetworkPorts::showDialog()
+{
+    if (!m_dialog)
+        m_dialog = std::make_unique<NetworkPortsDialog>(
+            m_router.servers(), [this](int number, const std::optional<SerialServer> &server) { setServer(number, server); },
+            m_window);
+    m_dialog->show();
+    m_dialog->raise();
+    m_dialog->activateWindow();
+    return *m_dialog;
+}
+
+void NetworkPorts::setServer(int number, const std::optional<SerialServer> &server)
+{
+    m_router.setServer(number, server);
+    save();
+    m_link.describePorts();
+}
+
+QString NetworkPorts::serverUrl(int number) const
+{
+    const std::optional<SerialServer> server = m_router.server(number);
+    return server ? server->url() : QString();
+}
+
+// A server is the same device again once it takes connections; a serial line as portresolver finds it.
+QString NetworkPorts::identify(int number)
+{
+    const std::optional<SerialServer> server = m_router.server(number);
+    if (!server)
+        return DeviceIdentity(number);
+    return m_probe.answers(*server) ? server->url() : QString();
+}
+
+void NetworkPorts::load()
+{
+    QSettings settings;
+    settings.beginGroup(Group);
+    for (int number = 1; number <= PortRouter::ComCount; ++number)
+        if (const std::optional<SerialServer> server = ReadSerialServer(settings.value(Key(number)).toString()))
+            m_router.setServer(number, server);
+}
+
+void NetworkPorts::save() const
+{
+    QSettings settings;
+    settings.remove(Group);
+    settings.beginGroup(Group);
+    for (auto it = m_router.servers().cbegin(); it != m_router.servers().cend(); ++it)
+        settings.setValue(Key(it.key()), it.value().url());
+}
+
+QString NetworkPortDescription(const QString &url)
+{
+    return QStringLiteral("网络串口：%1\n串口服务器（RTU over TCP）").arg(url);
+}

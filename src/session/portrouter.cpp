@@ -1,0 +1,177 @@
+#include "session/portrouter.h"
+
+#include "serial/tcpportcontrol.h"
+
+#include <QUrl>
+
+QString SerialServer::url() const
+{
+    return QStringLiteral("tcp://%1:%2").arg(host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host)
+        .arg(port);
+}
+
+std::optional<SerialServer> ReadSerialServer(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const bool hasScheme = trimmed.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive);
+    const QUrl url(hasScheme ? trimmed : QStringLiteral("tcp://") + trimmed, QUrl::StrictMode);
+    const int port = url.port();
+    if (!url.isValid() || url.host().isEmpty() || port < 1 || !url.userInfo().isEmpty() || !url.path().isEmpty()
+        || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    return SerialServer{url.host(), quint16(port)};
+}
+
+PortRouter::PortRouter(std::unique_ptr<SerialControl> line, QObject *parent)
+    : SerialControl(parent)
+    , m_line(std::move(line))
+    , m_tcp(std::make_unique<TcpPortControl>())
+    , m_active(m_line.get())
+{
+    for (SerialControl *backend : {m_line.get(), static_cast<SerialControl *>(m_tcp.get())})
+        connect(backend, &SerialControl::OnComm, this, &PortRouter::forward);
+}
+
+PortRouter::~PortRouter() = default;
+
+void PortRouter::setServer(int number, const std::optional<SerialServer> &server)
+{
+    if (server)
+        m_servers.insert(number, *server);
+    else
+        m_servers.remove(number);
+}
+
+std::optional<SerialServer> PortRouter::server(int number) const
+{
+    const auto found = m_servers.constFind(number);
+    return found == m_servers.cend() ? std::nullopt : std::optional<SerialServer>(*found);
+}
+
+bool PortRouter::onServer() const
+{
+    return m_active == m_tcp.get();
+}
+
+void PortRouter::route()
+{
+    if (m_active->PortOpen())
+        return;
+    const std::optional<SerialServer> served = server(m_commPort);
+    SerialControl *next = served ? static_cast<SerialControl *>(m_tcp.get()) : m_line.get();
+    if (served)
+        m_tcp->setServer(served->host, served->port);
+    if (next != m_active) {
+        next->setSettings(m_active->Settings());
+        next->setRThreshold(m_active->RThreshold());
+        next->setInputMode(m_inputMode);
+        next->setInputLen(m_inputLen);
+        next->setSThreshold(m_sThreshold);
+        next->setCommPort(m_commPort);
+        m_active = next;
+    }
+}
+
+// Only the backend in use speaks: the other's last queued event belongs to a closed port.
+void PortRouter::forward()
+{
+    if (sender() == m_active)
+        emit OnComm();
+}
+
+void PortRouter::setCommPort(int number)
+{
+    m_commPort = number;
+    route();
+    m_active->setCommPort(number);
+}
+
+int PortRouter::CommPort() const
+{
+    return m_commPort;
+}
+
+void PortRouter::setSettings(const QString &settings)
+{
+    m_active->setSettings(settings);
+}
+
+QString PortRouter::Settings() const
+{
+    return m_active->Settings();
+}
+
+bool PortRouter::setPortOpen(bool open)
+{
+    if (open)
+        route();
+    return m_active->setPortOpen(open);
+}
+
+bool PortRouter::PortOpen() const
+{
+    return m_active->PortOpen();
+}
+
+QString PortRouter::DevicePath() const
+{
+    return m_active->DevicePath();
+}
+
+std::optional<OpenFailureCause> PortRouter::OpenFailure() const
+{
+    return m_active->OpenFailure();
+}
+
+void PortRouter::setInputMode(int mode)
+{
+    m_inputMode = mode;
+    m_active->setInputMode(mode);
+}
+
+void PortRouter::setInputLen(int length)
+{
+    m_inputLen = length;
+    m_active->setInputLen(length);
+}
+
+void PortRouter::setInBufferCount(int count)
+{
+    m_active->setInBufferCount(count);
+}
+
+void PortRouter::setOutBufferCount(int count)
+{
+    m_active->setOutBufferCount(count);
+}
+
+void PortRouter::setSThreshold(int threshold)
+{
+    m_sThreshold = threshold;
+    m_active->setSThreshold(threshold);
+}
+
+void PortRouter::setRThreshold(int threshold)
+{
+    m_active->setRThreshold(threshold);
+}
+
+int PortRouter::RThreshold() const
+{
+    return m_active->RThreshold();
+}
+
+bool PortRouter::setOutput(const QByteArray &bytes)
+{
+    return m_active->setOutput(bytes);
+}
+
+QByteArray PortRouter::Input()
+{
+    return m_active->Input();
+}
+
+int PortRouter::CommEvent() const
+{
+    return m_active->CommEvent();
+}
