@@ -53,6 +53,12 @@ void UploadRecord::flush()
     m_view->showNewLines();
 }
 
+void UploadRecord::flushIfDueWithin(int milliseconds)
+{
+    if (m_flushTimer.isActive() && m_flushTimer.remainingTime() <= milliseconds)
+        flush();
+}
+
 QString UploadRecord::text() const
 {
     return m_lines.text(0, m_lines.count(), u"\r\n");

@@ -33,6 +33,9 @@ public:
     void clear();
     // Draws what was gathered now rather than at the next tick.
     void flush();
+    // Draws now if the next tick is due within the time given: the window's display
+    // pass takes the record along rather than drawing again a moment later.
+    void flushIfDueWithin(int milliseconds);
 
     // The record as it stands, lines ending CR LF, what is gathered included.
     QString text() const;
