@@ -278,15 +278,37 @@ const QString &TimeFormatOf(const QLocale &locale)
     return format;
 }
 
-} // namespace
-
-QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
+QString FormattedTimeStamp(const QDateTime &when, const QLocale &locale)
 {
     // The C locale's short date ("31 Dec 2026") is nobody's usual form; a machine without a locale reads ISO 8601 best.
     if (locale.language() == QLocale::C)
         return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
         + locale.toString(when.time(), TimeFormatOf(locale));
+}
+
+} // namespace
+
+// The stamp counts whole seconds: the frames of a second share one, formatted once.
+QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
+{
+    struct Stamped
+    {
+        QDate date;
+        QTime second;
+        QLocale locale = QLocale::c();
+        QString stamp;
+    };
+    thread_local Stamped last;
+    const QTime time = when.time();
+    const QTime second(time.hour(), time.minute(), time.second());
+    if (!last.stamp.isEmpty() && when.date() == last.date && second == last.second && locale == last.locale)
+        return last.stamp;
+    const QString stamp = FormattedTimeStamp(when, locale);
+    // A form that shows milliseconds (none known) is formatted every time.
+    if (locale.language() == QLocale::C || !TimeFormatOf(locale).contains(QLatin1Char('z')))
+        last = {when.date(), second, locale, stamp};
+    return stamp;
 }
 
 QString UploadRecordLine(const QString &timeStamp, const QString &moisture,
