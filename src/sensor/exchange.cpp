@@ -9,12 +9,33 @@
 
 #include <limits>
 
+namespace {
+
+// The local time now. Converting to it asks the C library, which looks at the
+// system's zone file again at every conversion; a zone's offset changes only on
+// a whole second, so it is asked once a second and the frames of that second
+// carry the same offset.
+QDateTime LocalNow()
+{
+    thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    thread_local int offset = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != offsetSecond) {
+        offset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        offsetSecond = second;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
+}
+
+} // namespace
+
 Exchange::Exchange(RequestEngine &engine, SerialControl &port, Panel &panel, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_port(port)
     , m_panel(panel)
-    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_clock(LocalNow)
 {
     connect(&m_engine, &RequestEngine::lineEvent, this, &Exchange::onLineEvent);
     connect(&m_engine, &RequestEngine::bytesArrived, this, &Exchange::onBytes);
