@@ -296,8 +296,7 @@ void FrmMain::showPending()
             image->raise();
         m_pending.lamp.reset();
     }
-    // The record's lines join this pass when their own draw is due within the period.
-    m_record->flushIfDueWithin(DisplayPeriodMs);
+    m_record->flushWithPass(DisplayPeriodMs);
 }
 
 void FrmMain::scheduleDisplay()

@@ -50,12 +50,14 @@ void UploadRecord::clear()
 void UploadRecord::flush()
 {
     m_flushTimer.stop();
+    m_sinceFlush.start();
     m_view->showNewLines();
 }
 
-void UploadRecord::flushIfDueWithin(int milliseconds)
+void UploadRecord::flushWithPass(int milliseconds)
 {
-    if (m_flushTimer.isActive() && m_flushTimer.remainingTime() <= milliseconds)
+    if (m_flushTimer.isActive()
+        && (!m_sinceFlush.isValid() || m_sinceFlush.elapsed() >= FlushMilliseconds - milliseconds))
         flush();
 }
 
