@@ -1,7 +1,8 @@
 // The tool on a paced line: the real window and QSerialPort backend polling
 // kx4816n-sim (or listening to its upload frames) on a pseudo-terminal, with
 // CPU per poll, the area repainted per poll cycle and the polls lost; then
-// libmodbus polling the same simulated sensor at the same rate, as the peer.
+// libmodbus polling the same simulated sensor at the same rate, as the peer (in
+// upload mode a plain C reader of the frames).
 //   bench_line [--baud 9600] [--interval 50] [--seconds 60] [--upload] [--paints] [--hidden] [--noise]
 // --noise: 2 s into the measured time the simulator writes 1 MiB of noise in 4 KiB writes, for
 // both sides; printed are the longest the event loop stood still (a 5 ms timer's worst lateness),
@@ -113,6 +114,27 @@ void Stop(QProcess &sim)
 {
     sim.terminate();
     sim.waitForFinished(5000);
+}
+
+// Runs a peer against a simulated sensor of its own and returns the words it printed.
+QStringList RunPeer(const QString &program, const QStringList &simArguments, const QString &baud, int interval,
+                    int seconds, bool upload)
+{
+    QProcess peerSim;
+    const QString device = StartSimulator(peerSim, simArguments);
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // An event loop, not waitForFinished: the simulator's output must keep being read, or it
+    // blocks on a full pipe and stops answering.
+    QEventLoop waiting;
+    QObject::connect(&peer, &QProcess::finished, &waiting, &QEventLoop::quit);
+    const QStringList arguments = upload ? QStringList{device, baud, QString::number(seconds)}
+                                         : QStringList{device, baud, QString::number(interval), QString::number(seconds)};
+    peer.start(program, arguments);
+    if (peer.waitForStarted())
+        waiting.exec();
+    Stop(peerSim);
+    return QString::fromLocal8Bit(peer.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
 }
 
 double Median(std::vector<double> values)
@@ -227,8 +249,9 @@ int main(int argc, char *argv[])
                 sysconf(_SC_NPROCESSORS_ONLN), QThread::idealThreadCount(),
                 qPrintable(baud), upload ? "upload frame" : "poll", interval, seconds);
     if (upload) {
-        std::printf("kx4816n-tool upload: %lld frames (%.1f/s), CPU %.2f%% of a core, %.3f ms per frame\n", replies,
-                    replies * 1000.0 / elapsedMs, 100 * cpu / elapsedMs, cpu / std::max<qint64>(replies, 1));
+        std::printf("kx4816n-tool upload: %lld frames (%.1f/s), CPU %.2f%% of a core, %.3f ms per frame, %.1f wake-ups per frame\n",
+                    replies, replies * 1000.0 / elapsedMs, 100 * cpu / elapsedMs, cpu / std::max<qint64>(replies, 1),
+                    double(wakeUps) / std::max<qint64>(replies, 1));
     } else {
         std::printf("kx4816n-tool: %lld polls sent, %lld answered, %lld lost; gaps median %.1f ms, worst %.1f ms\n",
                     sent, replies, std::max<qint64>(0, sent - replies - 1), Median(gaps),
@@ -260,29 +283,23 @@ int main(int argc, char *argv[])
                         100.0 * it.value().second / std::max<qint64>(cycles, 1) / windowArea);
     }
     Stop(sim);
-    if (upload)
-        return 0;
 
     // The peer on a fresh simulated sensor, at the same rate for the same time.
-    QProcess peerSim;
-    const QString device = StartSimulator(peerSim, QStringList{"--no-link", "--pace"} + noiseArguments);
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // An event loop, not waitForFinished: the simulator's output must keep being read, or it
-    // blocks on a full pipe and stops answering.
-    QEventLoop waiting;
-    QObject::connect(&peer, &QProcess::finished, &waiting, &QEventLoop::quit);
-    peer.start(QStringLiteral(PEER_BINARY), {device, baud, QString::number(interval), QString::number(seconds)});
-    waiting.exec();
-    const QStringList figures = QString::fromLocal8Bit(peer.readAllStandardOutput()).split(QLatin1Char(' '));
-    Stop(peerSim);
-    if (figures.size() == 6) {
+    QStringList peerSimArguments{"--no-link", "--pace"};
+    if (upload)
+        peerSimArguments << "--mode" << "1" << "--upload-interval" << QString::number(interval);
+    const QStringList figures = RunPeer(upload ? QStringLiteral(READER_BINARY) : QStringLiteral(PEER_BINARY),
+                                        peerSimArguments + noiseArguments, baud, interval, seconds, upload);
+    if (upload && figures.size() == 5) {
+        std::printf("C reader:     %s frames, CPU %s%% of a core, %.3f ms per frame, %.1f wake-ups per frame\n",
+                    qPrintable(figures[1]), qPrintable(figures[4]), figures[2].toDouble(), figures[3].toDouble());
+    } else if (!upload && figures.size() == 6) {
         std::printf("libmodbus:    %s polls sent, %s answered; CPU %.3f ms per poll, %.1f wake-ups per poll; "
                     "repainted 0%% (no window); longest poll %.1f ms\n",
                     qPrintable(figures[1]), qPrintable(figures[2]), figures[3].toDouble(), figures[4].toDouble(),
                     figures[5].toDouble());
     } else {
-        std::printf("libmodbus peer failed\n");
+        std::printf("peer failed\n");
     }
     return 0;
 }

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 const QColor Grey(224, 224, 224);
@@ -54,6 +56,17 @@ const char *BoxName(Box box)
     case Box::txtSetID_1: return "txtSetID_1";
     }
     return "";
+}
+
+// The memos the receive path writes, in PendingDisplay's order.
+constexpr std::array<Box, 2> MemoBoxes{Box::txtCommand, Box::txtState};
+
+int MemoSlot(Box box)
+{
+    for (std::size_t m = 0; m < MemoBoxes.size(); ++m)
+        if (MemoBoxes[m] == box)
+            return int(m);
+    return -1;
 }
 
 QString IndexedName(const char *array, int index)
@@ -92,9 +105,8 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     m_client->setObjectName(QStringLiteral("frmMainClient"));
     FormLayout::Build(m_client);
     setCentralWidget(m_client);
-    m_paintHold.setSingleShot(true);
-    m_paintHold.setInterval(HoldPaintMs);
-    connect(&m_paintHold, &QTimer::timeout, this, &FrmMain::releasePaint);
+    m_displayTimer.setSingleShot(true);
+    connect(&m_displayTimer, &QTimer::timeout, this, &FrmMain::showPending);
     m_menu = new MainMenu(menuBar());
     for (int i = 0; i < int(txtValue.size()); ++i)
         txtValue[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtValue", i));
@@ -159,6 +171,8 @@ void FrmMain::setFileChooser(FileChooser chooser)
 
 Lamp FrmMain::frontLamp() const
 {
+    if (m_pending.lamp)
+        return *m_pending.lamp;
     // Children are kept back to front; raising one moves it to the end.
     const QObjectList images = control<QWidget>("Picture2")->children();
     const QString front = images.isEmpty() ? QString() : images.last()->objectName();
@@ -171,37 +185,36 @@ Lamp FrmMain::frontLamp() const
 
 QString FrmMain::text(Box b) const
 {
+    if (const int slot = MemoSlot(b); slot >= 0 && m_pending.memos[std::size_t(slot)])
+        return *m_pending.memos[std::size_t(slot)];
     QWidget *widget = box(b);
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         return edit->text();
     return static_cast<QPlainTextEdit *>(widget)->toPlainText();
 }
 
-// Setting the text a box already shows would still repaint it: the receive path
-// writes the same texts at every frame, so only differences reach the widgets.
 void FrmMain::setText(Box b, const QString &text)
 {
-    QWidget *widget = box(b);
-    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-        if (edit->text() != text)
-            edit->setText(text);
+    if (const int slot = MemoSlot(b); slot >= 0) {
+        m_pending.memos[std::size_t(slot)] = text;
+        scheduleDisplay();
         return;
     }
-    auto *memo = static_cast<QPlainTextEdit *>(widget);
-    if (memo->document()->isEmpty() ? !text.isEmpty() : memo->toPlainText() != text)
-        memo->setPlainText(text);
+    auto *edit = static_cast<QLineEdit *>(box(b));
+    if (edit->text() != text)
+        edit->setText(text);
 }
 
 QString FrmMain::value(int index) const
 {
-    return txtValue.at(std::size_t(index))->text();
+    const std::optional<QString> &pending = m_pending.values.at(std::size_t(index));
+    return pending ? *pending : txtValue.at(std::size_t(index))->text();
 }
 
 void FrmMain::setValue(int index, const QString &text)
 {
-    QLineEdit *edit = txtValue.at(std::size_t(index));
-    if (edit->text() != text)
-        edit->setText(text);
+    m_pending.values.at(std::size_t(index)) = text;
+    scheduleDisplay();
 }
 
 void FrmMain::setValueBlack(int index)
@@ -226,49 +239,89 @@ void FrmMain::clearRecord()
 
 QString FrmMain::counter(Counter c) const
 {
-    return counterLabel(c)->text();
+    const std::optional<QString> &pending = m_pending.counters.at(std::size_t(c));
+    return pending ? *pending : counterLabel(c)->text();
 }
 
 void FrmMain::setCounter(Counter c, const QString &caption)
 {
-    QLabel *label = counterLabel(c);
-    if (label->text() != caption)
-        label->setText(caption);
+    m_pending.counters.at(std::size_t(c)) = caption;
+    scheduleDisplay();
 }
 
 void FrmMain::bringToFront(Lamp lamp)
 {
-    // Raising the lamp in front would still repaint it and everything behind it.
-    QLabel *image = lampImage(lamp);
-    const QObjectList &stack = image->parentWidget()->children();
-    if (stack.isEmpty() || stack.last() != image)
-        image->raise();
-    if (lamp != Lamp::ImgYellow)
-        releasePaint();
-    else if (!m_paintHold.isActive())
-        m_paintHold.start();
-}
-
-bool FrmMain::event(QEvent *event)
-{
-    if (event->type() == QEvent::UpdateRequest && m_paintHold.isActive()) {
-        m_paintHeld = true;
-        return true;
-    }
-    return QMainWindow::event(event);
-}
-
-void FrmMain::releasePaint()
-{
-    m_paintHold.stop();
-    if (!m_paintHeld)
+    m_pending.lamp = lamp;
+    if (lamp == Lamp::ImgYellow) {
+        if (!m_heldForReply)
+            m_displayTimer.start(HoldForReplyMs);
+        m_heldForReply = true;
         return;
-    m_paintHeld = false;
-    QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+    // The reply ends the hold: shown as soon as the pace allows.
+    m_heldForReply = false;
+    if (!m_displayTimer.isActive() || m_displayTimer.remainingTime() > paceDelay())
+        m_displayTimer.start(paceDelay());
+}
+
+// Setting the text a control already shows would still repaint it: only differences reach the widgets.
+void FrmMain::showPending()
+{
+    m_displayTimer.stop();
+    m_heldForReply = false;
+    m_sinceDisplay.start();
+    for (std::size_t m = 0; m < m_pending.memos.size(); ++m) {
+        std::optional<QString> &pending = m_pending.memos[m];
+        if (!pending)
+            continue;
+        auto *memo = static_cast<QPlainTextEdit *>(box(MemoBoxes[m]));
+        if (memo->document()->isEmpty() ? !pending->isEmpty() : memo->toPlainText() != *pending)
+            memo->setPlainText(*pending);
+        pending.reset();
+    }
+    for (std::size_t v = 0; v < m_pending.values.size(); ++v) {
+        if (std::optional<QString> &pending = m_pending.values[v]) {
+            if (txtValue[v]->text() != *pending)
+                txtValue[v]->setText(*pending);
+            pending.reset();
+        }
+    }
+    for (std::size_t c = 0; c < m_pending.counters.size(); ++c) {
+        if (std::optional<QString> &pending = m_pending.counters[c]) {
+            if (m_counters[c]->text() != *pending)
+                m_counters[c]->setText(*pending);
+            pending.reset();
+        }
+    }
+    if (m_pending.lamp) {
+        // Raising the lamp in front would still repaint it and everything behind it.
+        QLabel *image = lampImage(*m_pending.lamp);
+        const QObjectList &stack = image->parentWidget()->children();
+        if (stack.isEmpty() || stack.last() != image)
+            image->raise();
+        m_pending.lamp.reset();
+    }
+    m_record->flushWithPass(DisplayPeriodMs);
+}
+
+void FrmMain::scheduleDisplay()
+{
+    if (!m_displayTimer.isActive())
+        m_displayTimer.start(paceDelay());
+}
+
+// What is left of the period since the last pass.
+int FrmMain::paceDelay() const
+{
+    if (!m_sinceDisplay.isValid())
+        return 0;
+    return int(std::clamp<qint64>(DisplayPeriodMs - m_sinceDisplay.elapsed(), 0, DisplayPeriodMs));
 }
 
 void FrmMain::showMessage(const Message &message)
 {
+    // The box opens over the window as it stands.
+    showPending();
     m_messages.show(message);
 }
 

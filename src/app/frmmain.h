@@ -6,11 +6,13 @@
 #include "sensor/panel.h"
 #include "session/toolsession.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -70,8 +72,10 @@ public:
     // F1 and 帮助 → 使用说明.
     HelpWindow &showManual();
 
-    // The lamp image now in front.
+    // The lamp image in front, or about to be at the next display pass.
     Lamp frontLamp() const;
+    // Writes what the receive path changed to the controls now rather than at the next pass.
+    void showPending();
 
     QString text(Box box) const override;
     void setText(Box box, const QString &text) override;
@@ -90,17 +94,28 @@ public:
     std::array<QPushButton *, 4> cmdRead{};
     std::array<QLineEdit *, 2> txtSetID{};
 
+    // The receive path's writes to the lamps, counters, values and the two memos are
+    // gathered and reach the controls together, in one display pass: at most one per
+    // DisplayPeriodMs (an operator reads no faster), and while a request awaits its
+    // reply (the yellow lamp) not before the reply or HoldForReplyMs, so that a poll
+    // costs one pass and a burst of upload frames one pass per period.
+    static constexpr int DisplayPeriodMs = 40;
+    static constexpr int HoldForReplyMs = 50;
+
 protected:
     // The last session's settings are kept as the window closes.
     void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
-    // A request and its reply each change the window: the yellow lamp shows for the
-    // few milliseconds between them. Painting waits for the reply, HoldPaintMs at most,
-    // so that a poll costs one paint pass, not two.
-    static constexpr int HoldPaintMs = 50;
-    void releasePaint();
+    struct PendingDisplay
+    {
+        std::array<std::optional<QString>, 2> memos; // txtCommand, txtState: the only boxes it writes
+        std::array<std::optional<QString>, 16> values;
+        std::array<std::optional<QString>, 2> counters;
+        std::optional<Lamp> lamp;
+    };
+    void scheduleDisplay();
+    int paceDelay() const;
 
     template<typename T>
     T *control(const char *name) const;
@@ -126,8 +141,10 @@ private:
     SettingsKeeper *m_settings = nullptr;
     NetworkPorts *m_networkPorts = nullptr;
 
-    QTimer m_paintHold;
-    bool m_paintHeld = false;
+    PendingDisplay m_pending;
+    QTimer m_displayTimer;
+    QElapsedTimer m_sinceDisplay;
+    bool m_heldForReply = false;
 
     MessageSeam m_messages;
     ToolSession m_session;

@@ -7,12 +7,51 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
+
+#include <tuple>
 
 namespace {
 
 // A text box's document margin: the record's lines stand where they stood.
 constexpr int Margin = 4;
+
+// A long record's bar looks the same after most batches (the slider at its least
+// length, at the end): it repaints only when what it shows changes.
+class RecordScrollBar : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (look() != m_painted)
+            QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_painted = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // The slider's place and the arrows' states: the style draws from these.
+    using Look = std::tuple<QRect, bool, bool, bool>;
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        return {slider, option.sliderPosition == option.minimum, option.sliderPosition == option.maximum,
+                isEnabled()};
+    }
+
+    Look m_painted;
+};
 
 } // namespace
 
@@ -22,7 +61,11 @@ RecordView::RecordView(QWidget *parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
+    setVerticalScrollBar(new RecordScrollBar(Qt::Vertical, this));
     verticalScrollBar()->setSingleStep(1);
+    // The bar moves with every batch of lines; drawn on a ground of its own, it
+    // repaints alone, not the frames and the window under it.
+    verticalScrollBar()->setAutoFillBackground(true);
 }
 
 RecordView::~RecordView() = default;
@@ -156,6 +199,7 @@ void RecordView::paintEvent(QPaintEvent *event)
 void RecordView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    m_rows.clear();
     updateRange();
 }
 
@@ -200,6 +244,7 @@ void RecordView::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        m_rows.clear();
         updateRange();
         viewport()->update();
     }
@@ -223,9 +268,16 @@ qint64 RecordView::lineAt(int y) const
 
 int RecordView::rowsOf(qint64 number) const
 {
+    if (const auto known = m_rows.constFind(number); known != m_rows.constEnd())
+        return *known;
+    // Lines in view and just above are asked for again and again; the rest may go.
+    if (m_rows.size() > 4096)
+        m_rows.clear();
     QTextLayout layout;
     layOut(layout, number);
-    return qMax(1, layout.lineCount());
+    const int rows = qMax(1, layout.lineCount());
+    m_rows.insert(number, rows);
+    return rows;
 }
 
 void RecordView::layOut(QTextLayout &layout, qint64 number) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QHash>
 
 class RecordLines;
 class QTextLayout;
@@ -67,4 +68,6 @@ private:
     qint64 m_anchor = -1;
     qint64 m_cursor = -1;
     bool m_quiet = false;
+    // Rows per line number at the present width and font: each takes a text layout to find.
+    mutable QHash<qint64, int> m_rows;
 };

@@ -50,7 +50,15 @@ void UploadRecord::clear()
 void UploadRecord::flush()
 {
     m_flushTimer.stop();
+    m_sinceFlush.start();
     m_view->showNewLines();
+}
+
+void UploadRecord::flushWithPass(int milliseconds)
+{
+    if (m_flushTimer.isActive()
+        && (!m_sinceFlush.isValid() || m_sinceFlush.elapsed() >= FlushMilliseconds - milliseconds))
+        flush();
 }
 
 QString UploadRecord::text() const

@@ -2,6 +2,7 @@
 
 #include "record/recordlines.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -33,6 +34,10 @@ public:
     void clear();
     // Draws what was gathered now rather than at the next tick.
     void flush();
+    // The window's display pass: what was gathered is drawn with it when the last
+    // draw is at least FlushMilliseconds ago (but the time given), so that the record
+    // draws in the window's passes, not a moment after them.
+    void flushWithPass(int milliseconds);
 
     // The record as it stands, lines ending CR LF, what is gathered included.
     QString text() const;
@@ -50,5 +55,6 @@ private:
     RecordView *m_view;
     RecordLines m_lines{MaximumLines};
     QTimer m_flushTimer;
+    QElapsedTimer m_sinceFlush;
     QList<QAction *> m_contextActions;
 };

@@ -443,15 +443,6 @@ void RequestEngine::readLineSettings()
     m_silenceUs = line ? FrameSilenceMicroseconds(*line) : 0;
 }
 
-qint64 CharacterMicroseconds(const LineSettings &line)
-{
-    if (line.baudRate <= 0)
-        return 0;
-    const double stopBits = line.stopBits == QSerialPort::OneStop ? 1 : line.stopBits == QSerialPort::TwoStop ? 2 : 1.5;
-    const double bits = 1 + int(line.dataBits) + (line.parity == QSerialPort::NoParity ? 0 : 1) + stopBits;
-    return qint64(std::ceil(bits * 1e6 / line.baudRate));
-}
-
 qint64 FrameSilenceMicroseconds(const LineSettings &line)
 {
     if (line.baudRate > 19200)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/replyjudge.h"
+#include "serial/linesettings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -139,9 +140,6 @@ private:
     qint64 m_characterUs = 0;
     qint64 m_silenceUs = 0;
 };
-
-// The time one character takes on the line: start bit, data bits, parity, stop bits.
-qint64 CharacterMicroseconds(const LineSettings &line);
 
 // The silence that ends an RTU frame: 3.5 character times, and above 19200 baud
 // the fixed 1750 us that Modbus prescribes.

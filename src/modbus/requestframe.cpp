@@ -27,17 +27,34 @@ RequestFrame BuildRequestFrame(const RequestBytes &bytes)
     return frame;
 }
 
+namespace {
+
+// Hex digits by hand: QString::arg costs more than a frame's judging, and a
+// received block is written out as it arrives.
+void AppendHex(QString &text, quint8 b)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    text += QLatin1Char(Digits[b >> 4]);
+    text += QLatin1Char(Digits[b & 0xF]);
+}
+
+} // namespace
+
 QString FormatHex(quint8 bb)
 {
-    return QStringLiteral("%1").arg(bb, 2, 16, QLatin1Char('0')).toUpper();
+    QString text;
+    AppendHex(text, bb);
+    return text;
 }
 
 QString RequestHex(const RequestFrame &frame)
 {
     QString text;
     text.reserve(int(frame.bytes.size()) * 3);
-    for (quint8 b : frame.bytes)
-        text += FormatHex(b) + QLatin1Char(' ');
+    for (quint8 b : frame.bytes) {
+        AppendHex(text, b);
+        text += QLatin1Char(' ');
+    }
     return text;
 }
 
@@ -45,8 +62,10 @@ QString ReceivedHex(const QByteArray &bytes)
 {
     QString text;
     text.reserve(bytes.size() * 3);
-    for (char b : bytes)
-        text += QLatin1Char(' ') + FormatHex(quint8(b));
+    for (char b : bytes) {
+        text += QLatin1Char(' ');
+        AppendHex(text, quint8(b));
+    }
     return text;
 }
 

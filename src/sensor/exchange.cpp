@@ -9,12 +9,33 @@
 
 #include <limits>
 
+namespace {
+
+// The local time now. Converting to it asks the C library, which looks at the
+// system's zone file again at every conversion; a zone's offset changes only on
+// a whole second, so it is asked once a second and the frames of that second
+// carry the same offset.
+QDateTime LocalNow()
+{
+    thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    thread_local int offset = 0;
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != offsetSecond) {
+        offset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        offsetSecond = second;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset);
+}
+
+} // namespace
+
 Exchange::Exchange(RequestEngine &engine, SerialControl &port, Panel &panel, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_port(port)
     , m_panel(panel)
-    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_clock(LocalNow)
 {
     connect(&m_engine, &RequestEngine::lineEvent, this, &Exchange::onLineEvent);
     connect(&m_engine, &RequestEngine::bytesArrived, this, &Exchange::onBytes);
@@ -278,15 +299,37 @@ const QString &TimeFormatOf(const QLocale &locale)
     return format;
 }
 
-} // namespace
-
-QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
+QString FormattedTimeStamp(const QDateTime &when, const QLocale &locale)
 {
     // The C locale's short date ("31 Dec 2026") is nobody's usual form; a machine without a locale reads ISO 8601 best.
     if (locale.language() == QLocale::C)
         return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
         + locale.toString(when.time(), TimeFormatOf(locale));
+}
+
+} // namespace
+
+// The stamp counts whole seconds: the frames of a second share one, formatted once.
+QString RecordTimeStamp(const QDateTime &when, const QLocale &locale)
+{
+    struct Stamped
+    {
+        QDate date;
+        QTime second;
+        QLocale locale = QLocale::c();
+        QString stamp;
+    };
+    thread_local Stamped last;
+    const QTime time = when.time();
+    const QTime second(time.hour(), time.minute(), time.second());
+    if (!last.stamp.isEmpty() && when.date() == last.date && second == last.second && locale == last.locale)
+        return last.stamp;
+    const QString stamp = FormattedTimeStamp(when, locale);
+    // A form that shows milliseconds (none known) is formatted every time.
+    if (locale.language() == QLocale::C || !TimeFormatOf(locale).contains(QLatin1Char('z')))
+        last = {when.date(), second, locale, stamp};
+    return stamp;
 }
 
 QString UploadRecordLine(const QString &timeStamp, const QString &moisture,

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,7 +12,7 @@
 namespace {
 
 // Returns the text without blanks and a leading '+', ready for from_chars.
-std::optional<std::string> NumberBody(const QString &text)
+std::optional<std::string> MatchedNumberBody(const QString &text)
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"(^\s*([+-]?)(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
@@ -22,6 +23,26 @@ std::optional<std::string> NumberBody(const QString &text)
     if (match.captured(1) == QLatin1String("-"))
         body.prepend(QLatin1Char('-'));
     return body.toStdString();
+}
+
+// Polling reads the same few boxes, holding the same texts, at every tick: the
+// expression runs once per text, not once per read.
+std::optional<std::string> NumberBody(const QString &text)
+{
+    struct Matched
+    {
+        bool used = false;
+        QString text;
+        std::optional<std::string> body;
+    };
+    thread_local std::array<Matched, 8> recent;
+    thread_local std::size_t next = 0;
+    for (const Matched &m : recent)
+        if (m.used && m.text == text)
+            return m.body;
+    Matched &slot = recent[next++ % recent.size()];
+    slot = {true, text, MatchedNumberBody(text)};
+    return slot.body;
 }
 
 // Whether the decimal text's magnitude is 1 or more (it overflows rather than underflows).

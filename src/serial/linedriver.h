@@ -4,6 +4,7 @@
 #include <QString>
 
 class QSerialPort;
+class QSocketNotifier;
 
 // What QSerialPortControl asks of an open line's driver beyond QSerialPort, on
 // the system this is built for (linedriver_unix.cpp, linedriver_win.cpp).
@@ -19,6 +20,14 @@ QByteArray TakeHeldBack(QSerialPort &port);
 // Has the driver report the line readable only once bytes (1 to 255) are in,
 // while a read still takes whatever is there; false where it cannot.
 bool SetReadMinimum(QSerialPort &port, int bytes);
+
+// The notifier through which Qt's event loop watches the open line for bytes, so
+// that the line can go unwatched while a frame is still on its way; nullptr where
+// Qt reads otherwise.
+QSocketNotifier *ReadWatch(QSerialPort &port);
+
+// Bytes in the driver that Qt has not read yet.
+qint64 DriverBytes(QSerialPort &port);
 
 // Whether the open line's device hung up or vanished (device: the path opened).
 bool DeviceGone(QSerialPort &port, const QString &device);

@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSocketNotifier>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,6 +37,22 @@ bool SetReadMinimum(QSerialPort &port, int bytes)
     tio.c_cc[VMIN] = cc_t(bytes);
     tio.c_cc[VTIME] = 0;
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+// QSerialPort makes its read notifier a child of its own once it opens the line.
+QSocketNotifier *ReadWatch(QSerialPort &port)
+{
+    const int fd = int(port.handle());
+    for (QSocketNotifier *notifier : port.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly))
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == fd)
+            return notifier;
+    return nullptr;
+}
+
+qint64 DriverBytes(QSerialPort &port)
+{
+    int waiting = 0;
+    return ::ioctl(int(port.handle()), FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
 bool DeviceGone(QSerialPort &port, const QString &device)

@@ -19,6 +19,16 @@ bool SetReadMinimum(QSerialPort &, int)
     return false;
 }
 
+QSocketNotifier *ReadWatch(QSerialPort &)
+{
+    return nullptr;
+}
+
+qint64 DriverBytes(QSerialPort &)
+{
+    return 0;
+}
+
 // QSerialPort's ResourceError on Windows is the driver's own: the device was removed.
 bool DeviceGone(QSerialPort &, const QString &)
 {

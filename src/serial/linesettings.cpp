@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 std::optional<QSerialPort::Parity> parityFromLetter(const QString &field)
@@ -59,4 +61,13 @@ std::optional<LineSettings> ParseLineSettings(const QString &text)
 QString LineSettingsText(int baud)
 {
     return QString::number(baud) + QStringLiteral(",N,8,1");
+}
+
+qint64 CharacterMicroseconds(const LineSettings &line)
+{
+    if (line.baudRate <= 0)
+        return 0;
+    const double stopBits = line.stopBits == QSerialPort::OneStop ? 1 : line.stopBits == QSerialPort::TwoStop ? 2 : 1.5;
+    const double bits = 1 + int(line.dataBits) + (line.parity == QSerialPort::NoParity ? 0 : 1) + stopBits;
+    return qint64(std::ceil(bits * 1e6 / line.baudRate));
 }

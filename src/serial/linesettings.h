@@ -19,5 +19,8 @@ struct LineSettings
 // Returns nothing for any other text.
 std::optional<LineSettings> ParseLineSettings(const QString &text);
 
+// The time one character takes on the line: start bit, data bits, parity, stop bits.
+qint64 CharacterMicroseconds(const LineSettings &line);
+
 // The sensor's line at a rate: no parity, 8 data bits, 1 stop bit.
 QString LineSettingsText(int baud);

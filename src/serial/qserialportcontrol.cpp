@@ -4,6 +4,8 @@
 #include "serial/linesettings.h"
 #include "serial/portresolver.h"
 
+#include <QSocketNotifier>
+
 #include <algorithm>
 
 QSerialPortControl::QSerialPortControl(QObject *parent)
@@ -12,6 +14,9 @@ QSerialPortControl::QSerialPortControl(QObject *parent)
 {
     connect(m_port, &QSerialPort::readyRead, this, &QSerialPortControl::raiseReceiveIfDue);
     connect(m_port, &QSerialPort::errorOccurred, this, &QSerialPortControl::failLine);
+    m_awaitTimer.setSingleShot(true);
+    m_awaitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_awaitTimer, &QTimer::timeout, this, &QSerialPortControl::checkAwaited);
 }
 
 QSerialPortControl::~QSerialPortControl()
@@ -77,6 +82,7 @@ void QSerialPortControl::setInBufferCount(int count)
     // clear() empties Qt's read buffer as well as the driver's.
     if (count == 0 && m_port->isOpen()) {
         m_port->clear(QSerialPort::Input);
+        m_awaitStalled = false;
         holdBackBelowThreshold();
     }
 }
@@ -90,6 +96,7 @@ void QSerialPortControl::setOutBufferCount(int count)
 void QSerialPortControl::setRThreshold(int threshold)
 {
     m_rThreshold = threshold;
+    m_awaitStalled = false;
     holdBackBelowThreshold();
     // Bytes that already wait would raise no readyRead of their own; the event
     // comes from the event loop, as it would from the line.
@@ -110,7 +117,12 @@ bool QSerialPortControl::setOutput(const QByteArray &bytes)
     // at the event loop's next turn, and without a write notifier to arm.
     const qint64 taken = m_port->bytesToWrite() == 0 ? LineDriver::WriteNow(*m_port, bytes) : 0;
     const QByteArray rest = bytes.mid(taken);
-    return rest.isEmpty() || m_port->write(rest) == rest.size();
+    if (!rest.isEmpty() && m_port->write(rest) != rest.size())
+        return false;
+    // The reply cannot be in before its own line time.
+    m_awaitStalled = false;
+    awaitFrame();
+    return true;
 }
 
 QByteArray QSerialPortControl::Input()
@@ -123,6 +135,7 @@ QByteArray QSerialPortControl::Input()
     // waiting too. At the threshold, later arrivals wait for the next read.
     if (belowThreshold)
         bytes += LineDriver::TakeHeldBack(*m_port);
+    m_awaitStalled = false;
     holdBackBelowThreshold();
     return bytes;
 }
@@ -162,6 +175,9 @@ bool QSerialPortControl::open()
     }
     m_openFailure.reset();
     m_heldBack = 0;
+    m_readWatch = LineDriver::ReadWatch(*m_port);
+    m_characterUs = CharacterMicroseconds(*line);
+    m_awaitStalled = false;
     holdBackBelowThreshold();
     return true;
 }
@@ -178,7 +194,9 @@ void QSerialPortControl::close()
     if (!m_port->isOpen())
         return;
     m_closing = true;
+    m_awaitTimer.stop();
     m_port->close();
+    m_readWatch = nullptr;
     m_closing = false;
 }
 
@@ -186,17 +204,71 @@ void QSerialPortControl::raiseReceiveIfDue()
 {
     if (m_rThreshold > 0 && m_port->isOpen() && m_port->bytesAvailable() >= m_rThreshold)
         raise(EventReceive);
+    else
+        awaitFrame(); // the first bytes of a frame: the rest are on their way
     // The handler may have read, or left the bytes waiting: either way the next arrival counts.
     holdBackBelowThreshold();
 }
 
+bool QSerialPortControl::pacing() const
+{
+    return m_readWatch && m_characterUs > 0 && m_rThreshold > 1 && !m_awaitStalled;
+}
+
+// Each byte of a frame would wake a watcher of the line (a poll sleeping on it is woken
+// at every arrival, whatever VMIN says): the line goes unwatched for the time the
+// missing bytes take on it, and one look then finds them in.
+void QSerialPortControl::awaitFrame()
+{
+    if (!m_port->isOpen() || !pacing())
+        return;
+    const qint64 waiting = waitingBytes();
+    if (waiting >= m_rThreshold)
+        return;
+    m_awaitSeen = waiting;
+    m_awaitLooks = 0;
+    m_readWatch->setEnabled(false);
+    lookAgainAfterMissing(waiting);
+}
+
+void QSerialPortControl::checkAwaited()
+{
+    if (!m_port->isOpen() || !m_readWatch)
+        return;
+    const qint64 waiting = waitingBytes();
+    // Still coming, or after a request not yet begun (a real line sends the request first).
+    const bool coming = waiting > m_awaitSeen || (waiting == 0 && ++m_awaitLooks == 1);
+    if (waiting < m_rThreshold && coming && pacing()) {
+        m_awaitSeen = waiting;
+        lookAgainAfterMissing(waiting);
+        return;
+    }
+    // A frame shorter than the threshold (an exception reply) or none: what
+    // comes now is watched for as it arrives.
+    m_awaitStalled = waiting < m_rThreshold;
+    holdBackBelowThreshold();
+    m_readWatch->setEnabled(true);
+}
+
+// One character more than the missing bytes take: a sender's pace is not the clock's.
+void QSerialPortControl::lookAgainAfterMissing(qint64 waiting)
+{
+    m_awaitTimer.start(int((m_rThreshold - waiting + 1) * m_characterUs / 1000 + 1));
+}
+
+qint64 QSerialPortControl::waitingBytes()
+{
+    return m_port->bytesAvailable() + LineDriver::DriverBytes(*m_port);
+}
+
 // Poll reports the line readable only once the threshold's bytes are in, so
-// that a reply wakes the program once.
+// that a reply wakes the program once; paced, the first byte of a frame is
+// reported so that the rest can be awaited unwatched.
 void QSerialPortControl::holdBackBelowThreshold()
 {
     if (!m_port->isOpen())
         return;
-    const qint64 missing = m_rThreshold - m_port->bytesAvailable();
+    const qint64 missing = pacing() ? 1 : m_rThreshold - m_port->bytesAvailable();
     const int minimum = int(std::clamp<qint64>(missing, 1, 255));
     if (minimum != m_heldBack && LineDriver::SetReadMinimum(*m_port, minimum))
         m_heldBack = minimum;

@@ -3,13 +3,18 @@
 #include "serial/openfailure.h"
 #include "serial/serialcontrol.h"
 
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
+#include <QTimer>
 
 // The serial control on a real line: one QSerialPort, opened on the device
 // that COMn resolves to (its child), with the receive threshold and a failed
-// line each turned into one OnComm. On Unix the driver holds the bytes of a
-// frame back until the threshold can be met, so that a reply wakes the
-// program once, not once per byte (LineDriver).
+// line each turned into one OnComm. On Unix the line goes unwatched while a
+// frame is on its way, for the line time of the bytes the threshold still
+// lacks, so that a reply or an upload frame wakes the program about twice, not
+// once per byte; where it cannot, the driver holds the bytes back until the
+// threshold can be met (LineDriver).
 class QSerialPortControl : public SerialControl
 {
     Q_OBJECT
@@ -54,6 +59,11 @@ private:
     void close();
     void raiseReceiveIfDue();
     void holdBackBelowThreshold();
+    void awaitFrame();
+    void checkAwaited();
+    void lookAgainAfterMissing(qint64 waiting);
+    qint64 waitingBytes();
+    bool pacing() const;
     void failLine(QSerialPort::SerialPortError error);
     void raise(int event);
 
@@ -67,4 +77,10 @@ private:
     int m_event = 0;
     bool m_closing = false;
     int m_heldBack = 0;  // the line's VMIN as last set; 0: as the port opened
+    QPointer<QSocketNotifier> m_readWatch;
+    QTimer m_awaitTimer;
+    qint64 m_characterUs = 0;
+    qint64 m_awaitSeen = 0; // bytes waiting at the last look while a frame is awaited
+    int m_awaitLooks = 0;
+    bool m_awaitStalled = false; // no byte came in a look: the line is watched byte by byte
 };

@@ -65,8 +65,9 @@ void TestAccessibility::namesFollowTheCaptions()
 
     for (int read = 0; read < 3; ++read)
         rig.read();
-    QCOMPARE(rig.name("lblErrCounter"), QStringLiteral("成功接收计数 3"));
-    QCOMPARE(rig.name("lblCounter"), QStringLiteral("循环计数 3"));
+    // The counters take their captions at the window's next display pass.
+    QTRY_COMPARE(rig.name("lblErrCounter"), QStringLiteral("成功接收计数 3"));
+    QTRY_COMPARE(rig.name("lblCounter"), QStringLiteral("循环计数 3"));
 
     rig.window.findChild<QPushButton *>(QStringLiteral("cmdOpenADJ"))->click();
     QCOMPARE(rig.name("cmdOpenADJ"), QStringLiteral("收回"));
@@ -115,10 +116,11 @@ void TestAccessibility::lampSaysTheLinkState()
     QCOMPARE(rig.window.findChild<QWidget *>(QStringLiteral("imgNotConnected"))->toolTip(),
              QStringLiteral("数据采集通讯状态指示：未连接"));
 
+    // The yellow lamp shows once a reply has been awaited for a while; the green one at the next display pass.
     rig.window.findChild<QPushButton *>(QStringLiteral("comDoOnce"))->click();
-    QCOMPARE(VisibleLamps(rig), QStringList{"等待应答|数据采集通讯状态指示：等待应答"});
+    QTRY_COMPARE(VisibleLamps(rig), QStringList{"等待应答|数据采集通讯状态指示：等待应答"});
     rig.port->receive(QByteArray::fromHex("01030C0D050C1C03E80001000A01680237"));
-    QCOMPARE(VisibleLamps(rig), QStringList{"已连接|数据采集通讯状态指示：已连接"});
+    QTRY_COMPARE(VisibleLamps(rig), QStringList{"已连接|数据采集通讯状态指示：已连接"});
     QCOMPARE(rig.reader("imgConnected")->role(), QAccessible::Graphic);
 }
 

@@ -220,6 +220,8 @@ void TestFontFit::threeLinesOfAReplyShow()
     m_window->findChild<QPushButton *>(QStringLiteral("comDoOnce"))->click();
     m_port->receive(QByteArray::fromHex("01030C0D050C1C03E80001000A01680237"));
     auto *state = m_window->findChild<QPlainTextEdit *>(QStringLiteral("txtState"));
+    // The box takes the hex at the window's next display pass.
+    QTRY_COMPARE(state->toPlainText(), m_window->text(Box::txtState));
     QTextCursor end(state->document());
     end.movePosition(QTextCursor::End);
     const QRect lastLine = state->cursorRect(end);

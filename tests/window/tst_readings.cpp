@@ -7,9 +7,13 @@
 #include "app/readingskeeper.h"
 #include "app/trendwindow.h"
 #include "app/uploadrecord.h"
+#include "modbus/requestframe.h"
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -75,6 +79,9 @@ private slots:
     void saveRecord();
     void recordDropsTheOldest();
     void recordBatchesItsDrawing();
+    void burstShowsTheLastFrameAndKeepsEveryLine();
+    void replyShownWholeInOnePass();
+    void yellowLampOnlyWhileAReplyIsLate();
     void scrolledBackViewStays();
     void recordContextMenu();
     void chartPointsFromEveryReadingMode();
@@ -268,6 +275,77 @@ void TestReadings::recordBatchesItsDrawing()
     QCOMPARE(rig.txtUp()->shownLines(), 0);
     QTRY_COMPARE(rig.txtUp()->shownLines(), 50);
     QCOMPARE(rig.txtUp()->verticalScrollBar()->value(), rig.txtUp()->verticalScrollBar()->maximum());
+}
+
+// Frames faster than the window's display pass: each is decoded, counted and recorded,
+// the boxes show the last one's values, and no line is lost from the record.
+void TestReadings::burstShowsTheLastFrameAndKeepsEveryLine()
+{
+    Rig rig;
+    rig.uploadMode();
+    for (quint16 m = 0; m < 30; ++m)
+        rig.port->receive(UploadFrame(2000 + m, 3000 + m));
+    auto *moisture = rig.window.findChild<QLineEdit *>(QStringLiteral("txtValue_0"));
+    auto *voltage = rig.window.findChild<QLineEdit *>(QStringLiteral("txtValue_1"));
+    auto *received = rig.window.findChild<QLabel *>(QStringLiteral("lblErrCounter"));
+    QTRY_COMPARE(received->text(), QStringLiteral("30"));
+    QCOMPARE(moisture->text(), QStringLiteral("20.29"));
+    QCOMPARE(voltage->text(), QStringLiteral("3.03"));
+    QTRY_COMPARE(rig.txtUp()->shownLines(), 30);
+    const RecordLines &lines = rig.window.uploadRecord().lines();
+    for (qsizetype i = 0; i < lines.count(); ++i) {
+        const QString line = lines.line(i);
+        QVERIFY2(line.contains(QStringLiteral(" %1.%2 ").arg(20 + int(i) / 100).arg(i % 100, 2, 10, QLatin1Char('0'))),
+                 qPrintable(line));
+    }
+}
+
+// The request and its reply change the window in one pass: when the reply's values
+// show, its count, its hex and the green lamp show with them.
+void TestReadings::replyShownWholeInOnePass()
+{
+    Rig rig;
+    auto *moisture = rig.window.findChild<QLineEdit *>(QStringLiteral("txtValue_0"));
+    auto *sent = rig.window.findChild<QLabel *>(QStringLiteral("lblCounter"));
+    auto *state = rig.window.findChild<QPlainTextEdit *>(QStringLiteral("txtState"));
+    const QByteArray reply = WithCrc(QByteArray::fromHex("01030C0BB80C1C03E80000000A0168"));
+    rig.click("comDoOnce");
+    rig.port->receive(reply);
+    QTRY_COMPARE(moisture->text(), QStringLiteral("30.00"));
+    QCOMPARE(sent->text(), QStringLiteral("1"));
+    QCOMPARE(state->toPlainText(), ReceivedHex(reply));
+    QCOMPARE(rig.window.frontLamp(), Lamp::imgConnected);
+    const QObjectList lamps = rig.window.findChild<QWidget *>(QStringLiteral("imgConnected"))->parent()->children();
+    QCOMPARE(lamps.last()->objectName(), QStringLiteral("imgConnected"));
+}
+
+// Raised lamps, counted by the lamp itself.
+class Raises : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::ZOrderChange;
+        return false;
+    }
+};
+
+void TestReadings::yellowLampOnlyWhileAReplyIsLate()
+{
+    Rig rig;
+    auto *yellow = rig.window.findChild<QWidget *>(QStringLiteral("ImgYellow"));
+    Raises raises;
+    yellow->installEventFilter(&raises);
+    // A reply within the hold: the lamps go from red to green, the yellow one never shows.
+    rig.singleRead(2500);
+    QTRY_COMPARE(rig.window.findChild<QLineEdit *>(QStringLiteral("txtValue_0"))->text(), QStringLiteral("25.00"));
+    QCOMPARE(raises.count, 0);
+    // No reply yet: the yellow lamp comes to the front until one does.
+    rig.click("comDoOnce");
+    QTRY_COMPARE(raises.count, 1);
 }
 
 void TestReadings::scrolledBackViewStays()

@@ -175,7 +175,8 @@ void TestSettingsKeeper::profileFillsItsBoxesBack()
     rig.trigger(rig.menu().openProfile());
     QVERIFY(rig.requests.last().existing);
     QCOMPARE(rig.messages.size(), 0);
-    QCOMPARE(rig.texts(), typed);
+    // The values reach their boxes at the window's next display pass.
+    QTRY_COMPARE(rig.texts(), typed);
     // Chosen as the lists' handlers choose: the rate first, then the port reopens at it.
     QCOMPARE(rig.port->calls, QStringList({"PortOpen=0", "Settings=4800,N,8,1", "PortOpen=1", "PortOpen=0", "CommPort=2",
                                            "Settings=4800,N,8,1", "PortOpen=1", "RThreshold=1", "InputMode=1"}));
