@@ -6,7 +6,6 @@
 #include "app/frmmain.h"
 #include "app/linebusytext.h"
 #include "app/trendmodule.h"
-#include "app/trendwindow.h"
 #include "sensor/addresslist.h"
 #include "sensor/exchange.h"
 #include "sensor/livereadings.h"
@@ -325,7 +324,7 @@ void FleetWindow::stopLogging()
     updateControls();
 }
 
-TrendWindow *FleetWindow::showTrend(quint8 address)
+QWidget *FleetWindow::showTrend(quint8 address)
 {
     MadeTrendWindow &trend = m_trends[address];
     if (!trend.window) {

@@ -18,7 +18,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-class TrendWindow;
 
 // 多传感器: a second window that polls a list of sensors on the main window's
 // line in turn, a round each interval, and shows each one's last values, when
@@ -55,7 +54,7 @@ public:
     const FleetLog &log() const { return m_log; }
 
     // Empty when the chart's module cannot be loaded, which is said.
-    TrendWindow *showTrend(quint8 address);
+    QWidget *showTrend(quint8 address);
 
     // The list, interval and log choice of when it last closed.
     void saveChoices() const;

@@ -79,7 +79,7 @@ void ReadingsKeeper::saveRecord()
         m_panel.showMessage({QStringLiteral("无法保存记录到 %1：%2").arg(path, file.errorString()), {}, true});
 }
 
-TrendWindow &ReadingsKeeper::trendWindow()
+QWidget &ReadingsKeeper::trendWindow()
 {
     makeTrendWindow();
     Q_ASSERT(m_trend.window);

@@ -12,7 +12,6 @@
 class Exchange;
 class MainMenu;
 class Panel;
-class TrendWindow;
 class UploadRecord;
 class QWidget;
 struct Message;
@@ -42,7 +41,8 @@ public:
     void saveRecord();
 
     // Made on first use, with the readings that came before it.
-    TrendWindow &trendWindow();
+    // The TrendWindow, made now if need be.
+    QWidget &trendWindow();
     void showTrendWindow();
 
 private:

@@ -1,9 +1,9 @@
 #include "app/trendwindowfactory.h"
 
 #include "app/trendmodule.h"
-#include "app/trendwindow.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 MadeTrendWindow MakeTrendWindow(FileChooser chooser, std::function<void(const Message &)> messages)
 {

@@ -262,7 +262,7 @@ void TestFleetWindow::opensARowsTrend()
     QVERIFY(first >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(five->pointCount() > first, Patience);
     // Its own chart: 3's readings go to 3's.
-    QCOMPARE(fleet.showTrend(5), five);
+    QCOMPARE(fleet.showTrend(5), static_cast<QWidget *>(five));
     QVERIFY(fleet.showTrend(3) != five);
     fleet.stopPolling();
 }

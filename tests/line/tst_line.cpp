@@ -509,7 +509,7 @@ void TestLine::logAndChartTheSimulatorsFrames()
     };
     const QString badReply = QStringLiteral(",,,,0,校验错误,");
     QTRY_VERIFY_WITH_TIMEOUT(lines().filter(badReply).size() == 1, Patience);
-    TrendWindow &trend = m_window->readingsKeeper().trendWindow();
+    TrendWindow &trend = *qobject_cast<TrendWindow *>(&m_window->readingsKeeper().trendWindow());
     // In mode 1 the sensor uploads all along: uploads heard around the reply are points; the reply is none.
     QCOMPARE(trend.pointCount(), lines().size() - 2);
 
@@ -560,7 +560,7 @@ void TestLine::uploadsAfterAModeOneStoreAreReadings()
     restart({QStringLiteral("--upload-interval"), QStringLiteral("50")});
     m_window->setValue(3, QStringLiteral("1"));
     click(QStringLiteral("cmdSet_0"));
-    TrendWindow &trend = m_window->readingsKeeper().trendWindow();
+    TrendWindow &trend = *qobject_cast<TrendWindow *>(&m_window->readingsKeeper().trendWindow());
     QTRY_VERIFY_WITH_TIMEOUT(trend.pointCount() >= 3, Patience);
     const QString record = m_window->findChild<RecordView *>(QStringLiteral("txtUp"))->plainText();
     // The store's own line repeats the boxes as they were; every later one is an upload's values.

@@ -48,7 +48,7 @@ struct Rig
 
     RecordView *txtUp() { return window.findChild<RecordView *>(QStringLiteral("txtUp")); }
     MainMenu &menu() { return window.mainMenu(); }
-    TrendWindow &trend() { return window.readingsKeeper().trendWindow(); }
+    TrendWindow &trend() { return *qobject_cast<TrendWindow *>(&window.readingsKeeper().trendWindow()); }
     void click(const char *button) { window.findChild<QPushButton *>(QString::fromLatin1(button))->click(); }
     void uploadMode() { click("Command2"); }
     void singleRead(quint16 moisture)
