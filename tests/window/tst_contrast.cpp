@@ -1,5 +1,6 @@
 #include "fakeserialcontrol.h"
 #include "app/frmmain.h"
+#include "textpixels.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -33,27 +34,11 @@ double Contrast(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QImage Rendered(QWidget *widget)
-{
-    QImage image(widget->size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    return image;
-}
-
 // The contrast of widget's text with its ground where it stands out most: its
 // text drawn, against the same pixels with the text drawn in no colour.
 double TextContrast(QWidget *widget)
 {
-    const QImage with = Rendered(widget);
-    const QPalette palette = widget->palette();
-    QPalette blind = palette;
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            blind.setColor(group, role, Qt::transparent);
-    widget->setPalette(blind);
-    const QImage without = Rendered(widget);
-    widget->setPalette(palette);
+    const auto [with, without] = RenderedText(widget);
     double best = 1;
     for (int y = 0; y < with.height(); ++y)
         for (int x = 0; x < with.width(); ++x)

@@ -1,6 +1,7 @@
 #include "fakeserialcontrol.h"
 #include "app/formlayout.h"
 #include "app/frmmain.h"
+#include "textpixels.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -32,16 +33,6 @@ QRect ShownPart(const QWidget *widget)
     return area.translated(-offset);
 }
 
-QImage Rendered(QWidget *widget)
-{
-    const qreal ratio = widget->devicePixelRatioF();
-    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::white);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    return image;
-}
-
 // Whether a pixel of text shows against its ground: the faintest fringe of
 // antialiasing does not.
 bool Shows(QRgb text, QRgb ground)
@@ -55,15 +46,7 @@ bool Shows(QRgb text, QRgb ground)
 // changes when its text is painted in no colour at all.
 QRect TextInk(QWidget *widget, const QRect &part)
 {
-    const QImage with = Rendered(widget);
-    const QPalette palette = widget->palette();
-    QPalette blind = palette;
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            blind.setColor(group, role, Qt::transparent);
-    widget->setPalette(blind);
-    const QImage without = Rendered(widget);
-    widget->setPalette(palette);
+    const auto [with, without] = RenderedText(widget);
     const qreal ratio = widget->devicePixelRatioF();
     const QRect pixels = QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toRect() & with.rect();
     QRect ink;
