@@ -1,5 +1,6 @@
 #include "app/trendmodule.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPluginLoader>
 
@@ -13,9 +14,10 @@ const TrendModule *LoadTrendModule(const QString &programFolder, QString *failur
 {
     QStringList reasons;
     for (const QString &folder : TrendModuleFolders(programFolder)) {
-        // Kept loaded: the windows it makes live until the program ends.
+        // Kept, and the module loaded, as long as the application: the windows it
+        // makes live until the program ends.
         const QString path = QDir(folder).filePath(QLatin1String(TrendModuleName));
-        auto *loader = new QPluginLoader(path);
+        auto *loader = new QPluginLoader(path, QCoreApplication::instance());
         if (const auto *module = qobject_cast<TrendModule *>(loader->instance()))
             return module;
         reasons << path + QStringLiteral(": ") + loader->errorString();
