@@ -88,10 +88,10 @@ void RequestEngine::drive()
     }
 }
 
-void RequestEngine::startTimeout(int ms)
+void RequestEngine::startTimeout(int ms, qint64 sentUs)
 {
     if (m_line)
-        m_timeoutDueUs = m_ticks() + qint64(ms) * 1000;
+        m_timeoutDueUs = sentUs + qint64(ms) * 1000;
     else
         m_timeout.start(ms);
 }
@@ -131,11 +131,14 @@ bool RequestEngine::send(const RequestFrame &frame, const Expectation &expected,
     // One buffer for every request: a poll allocates nothing for its frame.
     m_request.resize(qsizetype(frame.bytes.size()));
     std::copy(frame.bytes.begin(), frame.bytes.end(), m_request.begin());
+    // A driven line's time-out counts from just before the write, so that no
+    // reply can come before the time it is measured from.
+    const qint64 sentUs = m_ticks();
     if (!m_port.setOutput(m_request)) {
         m_pending.reset();
         return false;
     }
-    startTimeout(timeoutMs);
+    startTimeout(timeoutMs, sentUs);
     return true;
 }
 

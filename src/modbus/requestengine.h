@@ -102,7 +102,7 @@ private:
     void onLineFailed();
     void onTimeout();
     void onSilence();
-    void startTimeout(int ms);
+    void startTimeout(int ms, qint64 sentUs);
     void startSilence();
     void take(QByteArrayView bytes);
     void process();

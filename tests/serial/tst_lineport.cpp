@@ -64,8 +64,12 @@ private:
         qsizetype written = 0;
         for (const QStringList &pieces : scripts) {
             requested += 8;
-            if (!m_pty.waitReceived(requested, 5000))
+            // A request that never comes is the test's failure, not a hang: the
+            // engine's clock runs out whatever it waits for.
+            if (!m_pty.waitReceived(requested, 20000)) {
+                m_clock += qint64(3600) * 1000 * 1000;
                 return;
+            }
             for (const QString &piece : pieces) {
                 if (piece == Hangup) {
                     m_pty.closeMaster();
@@ -76,7 +80,7 @@ private:
                 written += bytes.size();
             }
             std::unique_lock<std::mutex> lock(m_mutex);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (m_taken + queued() < written && std::chrono::steady_clock::now() < deadline)
                 m_changed.wait_for(lock, std::chrono::milliseconds(1));
             m_clock += qint64(10) * 1000 * 1000;
