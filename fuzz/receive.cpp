@@ -234,9 +234,13 @@ struct Rig
         Check(panel.counter(Counter::lblErrCounter) == QString::number(exchange.ReceiveCount()),
               "the event counter shows the events received");
         if (receive) {
+            // A flood shows its first ShownHexBytes and " …", however long the block.
             const QString hex = panel.text(Box::txtState);
-            Check(hex.size() == 3 * port.lastInput.size(), "received hex is three characters a byte");
-            Check(hex == HexText(port.lastInput, true), "received hex shows the bytes received");
+            const bool cut = port.lastInput.size() > ShownHexBytes;
+            const QByteArray shown = port.lastInput.left(ShownHexBytes);
+            Check(hex.size() == 3 * shown.size() + (cut ? 2 : 0), "received hex is three characters a byte, bounded");
+            Check(hex == HexText(shown, true) + (cut ? QStringLiteral(" …") : QString()),
+                  "received hex shows the bytes received");
             checkFrames();
         }
         begin();
