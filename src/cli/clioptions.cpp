@@ -8,10 +8,10 @@
 #include "sensor/parameters.h"
 #include "sensor/registermap.h"
 #include "sensor/sensorfinder.h"
+#include "serial/serialserver.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -111,17 +111,19 @@ std::optional<int> WholeNumber(const QString &text, int low, int high)
     return n;
 }
 
-// tcp://HOST:PORT, the port given.
+// tcp://HOST:PORT, the port given; as a URL, with or without its root path "/".
+// Taken as written: blanks are not the argument's.
 std::optional<PortName> ReadServer(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    const int port = url.port();
-    if (!url.isValid() || url.host().isEmpty() || port < 1 || !url.userInfo().isEmpty()
-        || !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery() || url.hasFragment())
+    QString address = text;
+    if (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    const std::optional<SerialServer> server = address == address.trimmed() ? ReadSerialServer(address) : std::nullopt;
+    if (!server)
         return std::nullopt;
     PortName name;
-    name.host = url.host();
-    name.tcpPort = quint16(port);
+    name.host = server->host;
+    name.tcpPort = server->port;
     return name;
 }
 

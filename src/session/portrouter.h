@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/serialcontrol.h"
+#include "serial/serialserver.h"
 
 #include <QMap>
 #include <QString>
@@ -9,20 +10,6 @@
 #include <optional>
 
 class TcpPortControl;
-
-// A serial server (an RS-485-to-Ethernet converter passing RTU frames over TCP) as the operator names it.
-struct SerialServer
-{
-    QString host;
-    quint16 port = 0;
-
-    // tcp://HOST:PORT, an IPv6 host in brackets.
-    QString url() const;
-    bool operator==(const SerialServer &other) const { return host == other.host && port == other.port; }
-};
-
-// "HOST:PORT" or "tcp://HOST:PORT"; nothing when the text is not such an address.
-std::optional<SerialServer> ReadSerialServer(const QString &text);
 
 // The window's port: each COMn is its serial line, unless the operator gave that
 // COMn a serial server, whose connection it then is. The choice is made whenever
