@@ -7,6 +7,7 @@
 #include "app/trendwindow.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
+#include "startprocess.h"
 #include "stopprocess.h"
 
 #include <QAction>
@@ -111,16 +112,11 @@ void TestFleetWindow::cleanup()
 
 void TestFleetWindow::start(const QStringList &simulator)
 {
-    m_sim = std::make_unique<QProcess>();
-    m_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sim->start(QStringLiteral(SIM_BINARY), QStringList{QStringLiteral("--com"), QStringLiteral("1"),
-                                                         QStringLiteral("--log"),
-                                                         m_runtime.filePath(QStringLiteral("sim.log"))}
-                                                 + simulator);
-    QVERIFY(m_sim->waitForStarted(Patience));
-    while (!m_sim->canReadLine())
-        QVERIFY(m_sim->waitForReadyRead(Patience));
-    QVERIFY(QString::fromUtf8(m_sim->readLine()).contains(QStringLiteral("linked as COM1")));
+    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY),
+                         QStringList{QStringLiteral("--com"), QStringLiteral("1"), QStringLiteral("--log"),
+                                     m_runtime.filePath(QStringLiteral("sim.log"))}
+                             + simulator,
+                         QProcess::StandardOutput, "linked as COM1", Patience));
 
     m_messages.clear();
     m_window = std::make_unique<FrmMain>(std::make_unique<QSerialPortControl>());
