@@ -331,8 +331,7 @@ QWidget *FleetWindow::showTrend(quint8 address)
         trend = MakeTrendWindow([this](const FileRequest &request) { return m_chooser(request); },
                                 [this](const Message &message) { m_window.showMessage(message); });
         if (!trend.window) {
-            m_window.showMessage({QStringLiteral("无法打开趋势图：找不到趋势图模块 %1").arg(QLatin1String(TrendModuleName)),
-                                  {}, true, trend.failure});
+            m_window.showMessage(TrendModuleMissing(trend.failure));
             m_trends.erase(address);
             return nullptr;
         }

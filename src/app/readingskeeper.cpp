@@ -7,12 +7,12 @@
 #include "sensor/panel.h"
 #include "record/trendpoint.h"
 #include "app/trendmodule.h"
-#include "app/trendwindow.h"
 #include "app/uploadrecord.h"
 
 #include <QAction>
 #include <QSaveFile>
 #include <QTimer>
+#include <QWidget>
 
 ReadingsKeeper::ReadingsKeeper(Exchange &exchange, MainMenu &menu, UploadRecord &record, Panel &panel,
                                QWidget *window)
@@ -102,13 +102,12 @@ bool ReadingsKeeper::makeTrendWindow()
     m_trend = MakeTrendWindow([this](const FileRequest &request) { return m_chooser(request); },
                               [this](const Message &message) { m_panel.showMessage(message); });
     if (!m_trend.window) {
-        m_panel.showMessage({QStringLiteral("无法打开趋势图：找不到趋势图模块 %1").arg(QLatin1String(TrendModuleName)), {}, true,
-                             m_trend.failure});
+        m_panel.showMessage(TrendModuleMissing(m_trend.failure));
         return false;
     }
-    for (const TrendPoint &point : m_trendPoints)
-        m_trend.add(point);
-    m_trendPoints.clear();
+    for (int i = 0; i < m_trendPoints.size(); ++i)
+        m_trend.add(m_trendPoints.at(i));
+    m_trendPoints = TrendSeries();
     return true;
 }
 
@@ -123,9 +122,7 @@ void ReadingsKeeper::keep(const ReceivedFrame &frame)
         m_trend.add(*point);
         return;
     }
-    m_trendPoints.push_back(*point);
-    if (m_trendPoints.size() > std::size_t(TrendCapacity))
-        m_trendPoints.pop_front();
+    m_trendPoints.append(*point);
 }
 
 void ReadingsKeeper::reportLogWrite(const LogWrite &written)

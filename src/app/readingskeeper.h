@@ -4,10 +4,10 @@
 #include "app/trendwindowfactory.h"
 #include "record/logfile.h"
 #include "record/trendpoint.h"
+#include "record/trendseries.h"
 
 #include <QObject>
 
-#include <deque>
 
 class Exchange;
 class MainMenu;
@@ -63,5 +63,5 @@ private:
     // A window of its own, outside the main window's tree of controls; until it is made,
     // its points wait here, as many as it keeps.
     MadeTrendWindow m_trend;
-    std::deque<TrendPoint> m_trendPoints;
+    TrendSeries m_trendPoints;
 };

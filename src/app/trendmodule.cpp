@@ -1,5 +1,7 @@
 #include "app/trendmodule.h"
 
+#include "sensor/panel.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QPluginLoader>
@@ -26,4 +28,9 @@ const TrendModule *LoadTrendModule(const QString &programFolder, QString *failur
     if (failure)
         *failure = reasons.join(QLatin1Char('\n'));
     return nullptr;
+}
+
+Message TrendModuleMissing(const QString &failure)
+{
+    return {QStringLiteral("无法打开趋势图：找不到趋势图模块 %1").arg(QLatin1String(TrendModuleName)), {}, true, failure};
 }

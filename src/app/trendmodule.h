@@ -19,6 +19,11 @@ Q_DECLARE_INTERFACE(TrendModule, TrendModule_iid)
 // The module's file name without its system's suffix.
 inline constexpr char TrendModuleName[] = "kx4816n-trend";
 
+struct Message;
+
+// What the operator is told when the module cannot be loaded; failure: why, per folder looked in.
+Message TrendModuleMissing(const QString &failure);
+
 // Where the module is looked for, in order: the program's own folder (a build tree,
 // Windows) and the folder the package installs it to, relative to the program's.
 QStringList TrendModuleFolders(const QString &programFolder);
