@@ -4,6 +4,7 @@
 #include "app/mainmenu.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
+#include "filebytes.h"
 #include "stopprocess.h"
 
 #include <QAction>
@@ -99,8 +100,7 @@ QPushButton *TestFinder::button(const char *name) const
 
 QString TestFinder::simLog() const
 {
-    QFile log(m_runtime.filePath(QStringLiteral("sim.log")));
-    return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+    return QString::fromLatin1(FileBytes(m_runtime.filePath(QStringLiteral("sim.log"))));
 }
 
 void TestFinder::findsASensorAt2400AndPutsItToUse()

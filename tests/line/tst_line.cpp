@@ -4,6 +4,7 @@
 #include "serial/qserialportcontrol.h"
 #include "app/readingskeeper.h"
 #include "app/trendwindow.h"
+#include "filebytes.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -502,11 +503,7 @@ void TestLine::logAndChartTheSimulatorsFrames()
 
     // A live read meets the fault: a line that says so, no values, no point.
     click(QStringLiteral("comDoOnce"));
-    const auto lines = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
-                                              : QStringList();
-    };
+    const auto lines = [&] { return QString::fromUtf8(FileBytes(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
     const QString badReply = QStringLiteral(",,,,0,校验错误,");
     QTRY_VERIFY_WITH_TIMEOUT(lines().filter(badReply).size() == 1, Patience);
     TrendWindow &trend = *qobject_cast<TrendWindow *>(&m_window->readingsKeeper().trendWindow());
