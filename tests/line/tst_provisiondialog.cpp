@@ -6,6 +6,7 @@
 #include "serial/serialcontrol.h"
 #include "startprocess.h"
 #include "stopprocess.h"
+#include "stopsimulator.h"
 
 #include <QAction>
 #include <QLabel>
@@ -84,12 +85,11 @@ void TestProvisionDialog::plugIn(const QStringList &simulator)
 
 QString TestProvisionDialog::unplug()
 {
-    StopProcess(*m_sim, Patience);
-    const QString said = QString::fromUtf8(m_sim->readAllStandardOutput());
+    const QString addresses = StopSimulator(*m_sim, Patience);
     m_sim.reset();
     if (!QTest::qWaitFor([this] { return !m_window->port().PortOpen(); }, Patience))
         return QStringLiteral("the port stays open");
-    return QRegularExpression(QStringLiteral("stopped at addresses ([0-9,]+)")).match(said).captured(1);
+    return addresses;
 }
 
 ProvisionDialog *TestProvisionDialog::openDialog()

@@ -5,8 +5,8 @@
 #include "serial/qserialportcontrol.h"
 #include "startprocess.h"
 #include "stopprocess.h"
+#include "stopsimulator.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
@@ -85,13 +85,12 @@ void TestProvisioning::plugIn(const QStringList &simulator)
 
 QString TestProvisioning::unplug()
 {
-    StopProcess(*m_sim, Patience);
-    const QString said = QString::fromUtf8(m_sim->readAllStandardOutput());
+    const QString addresses = StopSimulator(*m_sim, Patience);
     m_sim.reset();
     // The pty's far end is gone: the port notices and closes, as with a pulled adapter.
     if (!QTest::qWaitFor([this] { return !m_port->PortOpen(); }, Patience))
         return QStringLiteral("the port stays open");
-    return QRegularExpression(QStringLiteral("stopped at addresses ([0-9,]+)")).match(said).captured(1);
+    return addresses;
 }
 
 BatchRow TestProvisioning::provision(ProvisioningBatch &batch, const QDateTime &time)
