@@ -108,12 +108,7 @@ void FinderDialog::useFound()
 {
     if (m_result.status != FinderResult::Found)
         return;
-    auto *combo2 = m_window.client()->findChild<QComboBox *>(QStringLiteral("Combo2"));
-    const int position = combo2->findText(QString::number(m_result.baud));
-    if (position >= 0) {
-        combo2->setCurrentIndex(position);
-        m_window.serialLink().Combo2_Click();
-    }
+    m_window.serialLink().chooseRate(m_result.baud);
     const QString address = QString::number(m_result.address);
     m_window.setText(Box::txtSetID_0, address);
     m_window.setText(Box::txtStationID, address);
