@@ -8,7 +8,7 @@
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
 #include "filebytes.h"
-#include "startprocess.h"
+#include "simulator.h"
 #include "stopprocess.h"
 
 #include <QAction>
@@ -107,11 +107,8 @@ void TestFleetWindow::cleanup()
 
 void TestFleetWindow::start(const QStringList &simulator)
 {
-    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY),
-                         QStringList{QStringLiteral("--com"), QStringLiteral("1"), QStringLiteral("--log"),
-                                     m_runtime.filePath(QStringLiteral("sim.log"))}
-                             + simulator,
-                         QProcess::StandardOutput, "linked as COM1", Patience));
+    const QStringList log{QStringLiteral("--log"), m_runtime.filePath(QStringLiteral("sim.log"))};
+    QVERIFY(!StartSimulator(m_sim, 1, log + simulator, Patience).isEmpty());
 
     m_messages.clear();
     m_window = std::make_unique<FrmMain>(std::make_unique<QSerialPortControl>());

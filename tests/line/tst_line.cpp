@@ -5,6 +5,8 @@
 #include "app/readingskeeper.h"
 #include "app/trendwindow.h"
 #include "filebytes.h"
+#include "simulator.h"
+#include "stopprocess.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -103,12 +105,8 @@ void TestLine::openWindow()
 void TestLine::cleanup()
 {
     m_window.reset();
-    if (m_sim && m_sim->state() != QProcess::NotRunning) {
-        m_sim->terminate();
-        if (!m_sim->waitForFinished(Patience))
-            m_sim->kill();
-        m_sim->waitForFinished(Patience);
-    }
+    if (m_sim)
+        StopProcess(*m_sim, Patience);
     m_sim.reset();
     QFile::remove(m_runtime.filePath(QStringLiteral("sim.log")));
 }
@@ -122,16 +120,9 @@ void TestLine::restart(const QStringList &simulatorArguments)
 
 void TestLine::startSimulator(const QStringList &arguments)
 {
-    m_sim = std::make_unique<QProcess>();
-    m_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sim->start(QStringLiteral(SIM_BINARY),
-                 QStringList{QStringLiteral("--com"), QStringLiteral("1"), QStringLiteral("--upload-interval"),
-                             QStringLiteral("100"), QStringLiteral("--log"), m_runtime.filePath(QStringLiteral("sim.log"))}
-                     + arguments);
-    QVERIFY(m_sim->waitForStarted(Patience));
-    while (!m_sim->canReadLine())
-        QVERIFY(m_sim->waitForReadyRead(Patience));
-    QVERIFY(m_sim->readLine().contains("linked as COM1"));
+    const QStringList options{QStringLiteral("--upload-interval"), QStringLiteral("100"), QStringLiteral("--log"),
+                              m_runtime.filePath(QStringLiteral("sim.log"))};
+    QVERIFY(!StartSimulator(m_sim, 1, options + arguments, Patience).isEmpty());
 }
 
 void TestLine::click(const QString &button)

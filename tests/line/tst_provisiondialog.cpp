@@ -4,9 +4,8 @@
 #include "profiletexts.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
-#include "startprocess.h"
+#include "simulator.h"
 #include "stopprocess.h"
-#include "stopsimulator.h"
 
 #include <QAction>
 #include <QLabel>
@@ -79,8 +78,7 @@ void TestProvisionDialog::cleanup()
 
 void TestProvisionDialog::plugIn(const QStringList &simulator)
 {
-    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY), QStringList{QStringLiteral("--com"), QStringLiteral("1")} + simulator,
-                         QProcess::StandardOutput, "linked as COM1", Patience));
+    QVERIFY(!StartSimulator(m_sim, 1, simulator, Patience).isEmpty());
 }
 
 QString TestProvisionDialog::unplug()

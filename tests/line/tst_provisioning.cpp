@@ -3,9 +3,8 @@
 #include "sensor/provisioning.h"
 #include "sensor/provisioningbatch.h"
 #include "serial/qserialportcontrol.h"
-#include "startprocess.h"
+#include "simulator.h"
 #include "stopprocess.h"
-#include "stopsimulator.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -79,8 +78,7 @@ void TestProvisioning::cleanup()
 
 void TestProvisioning::plugIn(const QStringList &simulator)
 {
-    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY), QStringList{QStringLiteral("--com"), QStringLiteral("1")} + simulator,
-                         QProcess::StandardOutput, "linked as COM1", Patience));
+    QVERIFY(!StartSimulator(m_sim, 1, simulator, Patience).isEmpty());
 }
 
 QString TestProvisioning::unplug()
