@@ -157,12 +157,7 @@ void BusScanPanel::useRow(int row)
         return;
     const ScanEntry entry = m_rows.at(row);
     stopScan();
-    QComboBox *combo2 = Combo2Of(m_window);
-    const int position = combo2->findText(QString::number(entry.baud));
-    if (position >= 0) {
-        combo2->setCurrentIndex(position);
-        m_window.serialLink().Combo2_Click();
-    }
+    m_window.serialLink().chooseRate(entry.baud);
     m_window.setText(Box::txtStationID, QString::number(entry.address));
 }
 

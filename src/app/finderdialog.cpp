@@ -1,8 +1,6 @@
 #include "app/finderdialog.h"
 
 #include "app/busscanpanel.h"
-#include "app/linebusytext.h"
-
 #include "app/fleetwindow.h"
 #include "app/frmmain.h"
 #include "serial/portresolver.h"
@@ -32,6 +30,7 @@ FinderDialog::FinderDialog(FrmMain &window)
     , m_use(new QPushButton(QStringLiteral("使用"), this))
     , m_again(new QPushButton(QStringLiteral("重新查找"), this))
     , m_scanPanel(new BusScanPanel(window, this))
+    , m_loan(window.session(), *window.client(), ToolSession::LineUser::Finder)
 {
     setObjectName(QStringLiteral("FinderDialog"));
     setWindowTitle(QStringLiteral("查找传感器"));
@@ -109,12 +108,7 @@ void FinderDialog::useFound()
 {
     if (m_result.status != FinderResult::Found)
         return;
-    auto *combo2 = m_window.client()->findChild<QComboBox *>(QStringLiteral("Combo2"));
-    const int position = combo2->findText(QString::number(m_result.baud));
-    if (position >= 0) {
-        combo2->setCurrentIndex(position);
-        m_window.serialLink().Combo2_Click();
-    }
+    m_window.serialLink().chooseRate(m_result.baud);
     const QString address = QString::number(m_result.address);
     m_window.setText(Box::txtSetID_0, address);
     m_window.setText(Box::txtStationID, address);
@@ -134,7 +128,7 @@ void FinderDialog::onTrying(int baud, int index, int count)
 void FinderDialog::onFinished(const FinderResult &result)
 {
     m_result = result;
-    giveBackPort();
+    m_loan.giveBack();
     m_scanPanel->setStartAllowed(true);
     m_progress->setValue(m_progress->maximum());
     m_cancel->setText(QStringLiteral("关闭"));
@@ -170,7 +164,7 @@ void FinderDialog::onScanning(bool on)
         if (!takePort())
             m_scanPanel->stopScan();
     } else {
-        giveBackPort();
+        m_loan.giveBack();
     }
 }
 
@@ -179,23 +173,11 @@ bool FinderDialog::takePort()
     // The line is one: the 多传感器 window stops first and gives it back.
     if (FleetWindow *fleet = m_window.fleet())
         fleet->stopPolling();
-    ToolSession &session = m_window.session();
-    if (!session.borrowLine(ToolSession::LineUser::Finder)) {
-        m_status->setText(LineBusyText(*session.lineUser()));
+    if (const std::optional<QString> busy = m_loan.take()) {
+        m_status->setText(*busy);
         return false;
     }
-    m_window.client()->setEnabled(false);
-    m_portTaken = true;
     return true;
-}
-
-void FinderDialog::giveBackPort()
-{
-    if (!m_portTaken)
-        return;
-    m_portTaken = false;
-    m_window.session().giveBackLine();
-    m_window.client()->setEnabled(true);
 }
 
 // "2400、4800、9600、19200"

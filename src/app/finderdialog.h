@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lineloan.h"
 #include "sensor/sensorfinder.h"
 
 #include <QDialog>
@@ -40,7 +41,6 @@ private:
     void onFinished(const FinderResult &result);
     void onScanning(bool on);
     bool takePort();
-    void giveBackPort();
     QList<int> comboRates() const;
     QString rateList() const;
     QString portNamed() const;
@@ -54,6 +54,5 @@ private:
     QPushButton *m_use;
     QPushButton *m_again;
     BusScanPanel *m_scanPanel;
-
-    bool m_portTaken = false;
+    LineLoan m_loan;
 };

@@ -4,7 +4,6 @@
 #include "app/fileerrortext.h"
 #include "app/finderdialog.h"
 #include "app/frmmain.h"
-#include "app/linebusytext.h"
 #include "app/trendmodule.h"
 #include "sensor/addresslist.h"
 #include "sensor/exchange.h"
@@ -89,6 +88,7 @@ FleetWindow::FleetWindow(FrmMain &window)
     , m_window(window)
     , m_poller(window.port(), window.session().engine())
     , m_chooser([this](const FileRequest &request) { return ChooseFileByDialog(this, request); })
+    , m_loan(window.session(), *window.client(), ToolSession::LineUser::Fleet)
 {
     setObjectName(QStringLiteral("FleetWindow"));
     setWindowTitle(QStringLiteral("多传感器"));
@@ -282,10 +282,12 @@ void FleetWindow::startPolling()
         say(*refusal, false);
         return;
     }
-    if (!takeLine())
+    if (const std::optional<QString> busy = m_loan.take()) {
+        say(*busy, false);
         return;
+    }
     if (!m_window.port().PortOpen() && !m_window.port().setPortOpen(true)) {
-        giveBackLine();
+        m_loan.giveBack();
         say(QStringLiteral("串口打不开：COM%1。").arg(m_window.port().CommPort()));
         return;
     }
@@ -297,7 +299,7 @@ void FleetWindow::startPolling()
 void FleetWindow::stopPolling()
 {
     m_poller.stop();
-    giveBackLine();
+    m_loan.giveBack();
     updateControls();
 }
 
@@ -448,27 +450,6 @@ void FleetWindow::keepTrendPoint(quint8 address, const TrendPoint &point)
         return;
     }
     m_history[address].append(point);
-}
-
-bool FleetWindow::takeLine()
-{
-    ToolSession &session = m_window.session();
-    if (!session.borrowLine(ToolSession::LineUser::Fleet)) {
-        say(LineBusyText(*session.lineUser()), false);
-        return false;
-    }
-    m_window.client()->setEnabled(false);
-    m_lineTaken = true;
-    return true;
-}
-
-void FleetWindow::giveBackLine()
-{
-    if (!m_lineTaken)
-        return;
-    m_lineTaken = false;
-    m_window.session().giveBackLine();
-    m_window.client()->setEnabled(true);
 }
 
 void FleetWindow::showLine()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/filechooser.h"
+#include "app/lineloan.h"
 #include "app/trendwindowfactory.h"
 #include "record/fleetlog.h"
 #include "record/trendpoint.h"
@@ -74,8 +75,6 @@ private:
     void showRow(int row, const FleetSensor &sensor);
     void logPoll(const FleetSensor &sensor);
     void keepTrendPoint(quint8 address, const TrendPoint &point);
-    bool takeLine();
-    void giveBackLine();
     void showLine();
     void updateControls();
     void showRowMenu(const QPoint &at);
@@ -86,7 +85,7 @@ private:
     FleetPoller m_poller;
     FleetLog m_log;
     FileChooser m_chooser;
-    bool m_lineTaken = false;
+    LineLoan m_loan;
     std::map<quint8, MadeTrendWindow> m_trends;
     // A sensor's readings until its chart is first opened, which then holds them.
     std::map<quint8, TrendSeries> m_history;

@@ -1,7 +1,6 @@
 #include "app/provisiondialog.h"
 
 #include "app/frmmain.h"
-#include "app/linebusytext.h"
 #include "app/mainmenu.h"
 #include "record/batchtable.h"
 #include "record/profile.h"
@@ -71,6 +70,7 @@ ProvisionDialog::ProvisionDialog(FrmMain &window)
     , m_noProfile(new QPushButton(QStringLiteral("不用方案"), this))
     , m_open(new QPushButton(QStringLiteral("打开表格…"), this))
     , m_save(new QPushButton(QStringLiteral("保存表格…"), this))
+    , m_loan(window.session(), *window.client(), ToolSession::LineUser::Provisioning)
 {
     setObjectName(QStringLiteral("ProvisionDialog"));
     setWindowTitle(Title);
@@ -142,7 +142,7 @@ ProvisionDialog::ProvisionDialog(FrmMain &window)
         if (isRunning())
             m_status->setText(QStringLiteral("已中止：这只传感器未计入，请重新接入后再试。"));
         m_provisioning.cancel();
-        giveBackLine();
+        m_loan.giveBack();
         updateButtons();
     });
     m_status->setText(QStringLiteral("请单独接入一只新传感器，然后按“下一只传感器”。"));
@@ -153,7 +153,6 @@ ProvisionDialog::ProvisionDialog(FrmMain &window)
 ProvisionDialog::~ProvisionDialog()
 {
     m_provisioning.cancel();
-    giveBackLine();
 }
 
 void ProvisionDialog::present()
@@ -302,25 +301,10 @@ QString ProvisionDialog::statusText() const
 
 bool ProvisionDialog::takeLine()
 {
-    if (m_lineTaken)
-        return true;
-    ToolSession &session = m_window.session();
-    if (!session.borrowLine(ToolSession::LineUser::Provisioning)) {
-        m_status->setText(LineBusyText(*session.lineUser()));
-        return false;
-    }
-    m_window.client()->setEnabled(false);
-    m_lineTaken = true;
-    return true;
-}
-
-void ProvisionDialog::giveBackLine()
-{
-    if (!m_lineTaken)
-        return;
-    m_lineTaken = false;
-    m_window.session().giveBackLine();
-    m_window.client()->setEnabled(true);
+    const std::optional<QString> busy = m_loan.take();
+    if (busy)
+        m_status->setText(*busy);
+    return !busy;
 }
 
 void AddProvisioning(FrmMain &window)

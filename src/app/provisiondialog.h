@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/filechooser.h"
+#include "app/lineloan.h"
 #include "sensor/provisioning.h"
 #include "sensor/provisioningbatch.h"
 
@@ -48,7 +49,6 @@ private:
     void showNext();
     void updateButtons();
     bool takeLine();
-    void giveBackLine();
 
     FrmMain &m_window;
     Provisioning m_provisioning;
@@ -65,7 +65,7 @@ private:
     QPushButton *m_noProfile;
     QPushButton *m_open;
     QPushButton *m_save;
-    bool m_lineTaken = false;
+    LineLoan m_loan;
 };
 
 // The Chinese word of the table's 结果 column.

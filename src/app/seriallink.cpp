@@ -219,6 +219,13 @@ void SerialLink::OpenFailed()
     m_panel.showMessage({OpenFailureHeadline(m_port.OpenFailure()), QStringLiteral("出错提示"), true, OpenFailureDetail()});
 }
 
+void SerialLink::chooseRate(int baud)
+{
+    const int position = m_Combo2->findText(QString::number(baud));
+    if (position >= 0)
+        Select(m_Combo2, position, &SerialLink::Combo2_Click);
+}
+
 void SerialLink::Select(QComboBox *list, int position, void (SerialLink::*handler)())
 {
     list->setCurrentIndex(position);

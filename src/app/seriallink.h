@@ -50,6 +50,8 @@ public:
     void Combo2_Click();
     void cmdCom_Click();
     void Command1_Click();
+    // Combo2 at this rate, as if the operator had chosen it; nothing if the list has no such rate.
+    void chooseRate(int baud);
 
     qint16 CommNum() const { return m_commNum; }
     qint16 CommRate() const { return m_commRate; }

@@ -3,17 +3,16 @@
 #include "modbus/transaction.h"
 #include "serial/openfailure.h"
 
-class RequestEngine;
-
 #include <QDeadlineTimer>
 #include <QList>
-
-#include <optional>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
+class RequestEngine;
 class SerialControl;
 
 // What one rate gave.

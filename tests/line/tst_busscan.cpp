@@ -1,10 +1,9 @@
 #include "modbus/requestengine.h"
 #include "sensor/busscan.h"
 #include "serial/qserialportcontrol.h"
-#include "startprocess.h"
+#include "simulator.h"
 #include "stopprocess.h"
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -80,11 +79,8 @@ void TestBusScan::cleanup()
 
 void TestBusScan::start(const QStringList &simulator)
 {
-    QByteArray said;
-    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY), QStringList{QStringLiteral("--no-link")} + simulator,
-                         QProcess::StandardOutput, "not linked", Patience, &said));
-    const QString device =
-        QRegularExpression(QStringLiteral("(/dev/pts/[0-9]+)")).match(QString::fromUtf8(said)).captured(1);
+    const QString device = StartSimulator(m_sim, 0, simulator, Patience);
+    QVERIFY(!device.isEmpty());
     m_port = std::make_unique<QSerialPortControl>();
     m_port->setDevice(device);
     m_engine = std::make_unique<RequestEngine>(*m_port);

@@ -4,6 +4,8 @@
 #include "app/mainmenu.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
+#include "filebytes.h"
+#include "simulator.h"
 #include "stopprocess.h"
 
 #include <QAction>
@@ -71,18 +73,9 @@ void TestFinder::cleanup()
 
 void TestFinder::start(const QStringList &simulator)
 {
-    m_sim = std::make_unique<QProcess>();
-    m_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sim->start(QStringLiteral(SIM_BINARY), QStringList{QStringLiteral("--com"), QStringLiteral("1"),
-                                                         QStringLiteral("--log"),
-                                                         m_runtime.filePath(QStringLiteral("sim.log"))}
-                                                 + simulator);
-    QVERIFY(m_sim->waitForStarted(Patience));
-    while (!m_sim->canReadLine())
-        QVERIFY(m_sim->waitForReadyRead(Patience));
-    const QString line = QString::fromUtf8(m_sim->readLine());
-    QVERIFY(line.contains(QStringLiteral("linked as COM1")));
-    m_device = line.section(QLatin1Char(' '), 1, 1);
+    const QStringList log{QStringLiteral("--log"), m_runtime.filePath(QStringLiteral("sim.log"))};
+    m_device = StartSimulator(m_sim, 1, log + simulator, Patience);
+    QVERIFY(!m_device.isEmpty());
 
     m_messages.clear();
     m_window = std::make_unique<FrmMain>(std::make_unique<QSerialPortControl>());
@@ -99,8 +92,7 @@ QPushButton *TestFinder::button(const char *name) const
 
 QString TestFinder::simLog() const
 {
-    QFile log(m_runtime.filePath(QStringLiteral("sim.log")));
-    return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+    return QString::fromLatin1(FileBytes(m_runtime.filePath(QStringLiteral("sim.log"))));
 }
 
 void TestFinder::findsASensorAt2400AndPutsItToUse()

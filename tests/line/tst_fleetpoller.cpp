@@ -2,11 +2,10 @@
 #include "record/readingline.h"
 #include "sensor/fleetpoller.h"
 #include "serial/qserialportcontrol.h"
-#include "startprocess.h"
+#include "simulator.h"
 #include "stopprocess.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,14 +77,9 @@ void TestFleetPoller::cleanup()
 
 void TestFleetPoller::start(const QStringList &simulator)
 {
-    QByteArray said;
-    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY),
-                         QStringList{QStringLiteral("--no-link"), QStringLiteral("--log"),
-                                     m_folder.filePath(QStringLiteral("sim.log"))}
-                             + simulator,
-                         QProcess::StandardOutput, "not linked", Patience, &said));
-    const QString device =
-        QRegularExpression(QStringLiteral("(/dev/pts/[0-9]+)")).match(QString::fromUtf8(said)).captured(1);
+    const QStringList log{QStringLiteral("--log"), m_folder.filePath(QStringLiteral("sim.log"))};
+    const QString device = StartSimulator(m_sim, 0, log + simulator, Patience);
+    QVERIFY(!device.isEmpty());
     m_port = std::make_unique<QSerialPortControl>();
     m_port->setDevice(device);
     QVERIFY(m_port->setPortOpen(true));

@@ -7,7 +7,8 @@
 #include "app/trendwindow.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
-#include "startprocess.h"
+#include "filebytes.h"
+#include "simulator.h"
 #include "stopprocess.h"
 
 #include <QAction>
@@ -38,12 +39,6 @@ const QString Line = QStringLiteral(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z,[+
 const QString Three = QStringLiteral("3,33.35,3.10,1.00,0,ok");
 const QString Five = QStringLiteral("5,38.35,3.08,1.00,0,ok");
 const QString Nobody = QStringLiteral("4,,,,,no-answer");
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The whole file: its header, then lines of these polls, round after round;
 // stopping may have cut the last round short.
@@ -112,11 +107,8 @@ void TestFleetWindow::cleanup()
 
 void TestFleetWindow::start(const QStringList &simulator)
 {
-    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY),
-                         QStringList{QStringLiteral("--com"), QStringLiteral("1"), QStringLiteral("--log"),
-                                     m_runtime.filePath(QStringLiteral("sim.log"))}
-                             + simulator,
-                         QProcess::StandardOutput, "linked as COM1", Patience));
+    const QStringList log{QStringLiteral("--log"), m_runtime.filePath(QStringLiteral("sim.log"))};
+    QVERIFY(!StartSimulator(m_sim, 1, log + simulator, Patience).isEmpty());
 
     m_messages.clear();
     m_window = std::make_unique<FrmMain>(std::make_unique<QSerialPortControl>());
@@ -157,7 +149,7 @@ bool TestFleetWindow::lastPolled() const
 
 QString TestFleetWindow::simLog() const
 {
-    return QString::fromLatin1(ReadAll(m_runtime.filePath(QStringLiteral("sim.log"))));
+    return QString::fromLatin1(FileBytes(m_runtime.filePath(QStringLiteral("sim.log"))));
 }
 
 // While it polls the main window's own polling is off and its form waits;
@@ -223,17 +215,17 @@ void TestFleetWindow::logs()
     fleet.findChild<QLineEdit *>(QStringLiteral("txtFleetInterval"))->setText(QStringLiteral("100"));
     fleet.startPolling();
     // Two rounds at least, then the files are whole lines of whole rounds.
-    QTRY_VERIFY_WITH_TIMEOUT(ReadAll(perSensor ? SensorLogPath(path, 4) : path).count("no-answer") >= 2,
+    QTRY_VERIFY_WITH_TIMEOUT(FileBytes(perSensor ? SensorLogPath(path, 4) : path).count("no-answer") >= 2,
                              Patience);
     fleet.stopPolling();
     fleet.stopLogging();
     if (perSensor) {
         QVERIFY(!QFile::exists(path));
-        QVERIFY(HoldsRounds(ReadAll(SensorLogPath(path, 3)), {Three}));
-        QVERIFY(HoldsRounds(ReadAll(SensorLogPath(path, 5)), {Five}));
-        QVERIFY(HoldsRounds(ReadAll(SensorLogPath(path, 4)), {Nobody}));
+        QVERIFY(HoldsRounds(FileBytes(SensorLogPath(path, 3)), {Three}));
+        QVERIFY(HoldsRounds(FileBytes(SensorLogPath(path, 5)), {Five}));
+        QVERIFY(HoldsRounds(FileBytes(SensorLogPath(path, 4)), {Nobody}));
     } else {
-        QVERIFY2(HoldsRounds(ReadAll(path), {Three, Five, Nobody}), ReadAll(path).constData());
+        QVERIFY2(HoldsRounds(FileBytes(path), {Three, Five, Nobody}), FileBytes(path).constData());
     }
 }
 

@@ -4,6 +4,9 @@
 #include "serial/qserialportcontrol.h"
 #include "app/readingskeeper.h"
 #include "app/trendwindow.h"
+#include "filebytes.h"
+#include "simulator.h"
+#include "stopprocess.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -102,12 +105,8 @@ void TestLine::openWindow()
 void TestLine::cleanup()
 {
     m_window.reset();
-    if (m_sim && m_sim->state() != QProcess::NotRunning) {
-        m_sim->terminate();
-        if (!m_sim->waitForFinished(Patience))
-            m_sim->kill();
-        m_sim->waitForFinished(Patience);
-    }
+    if (m_sim)
+        StopProcess(*m_sim, Patience);
     m_sim.reset();
     QFile::remove(m_runtime.filePath(QStringLiteral("sim.log")));
 }
@@ -121,16 +120,9 @@ void TestLine::restart(const QStringList &simulatorArguments)
 
 void TestLine::startSimulator(const QStringList &arguments)
 {
-    m_sim = std::make_unique<QProcess>();
-    m_sim->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sim->start(QStringLiteral(SIM_BINARY),
-                 QStringList{QStringLiteral("--com"), QStringLiteral("1"), QStringLiteral("--upload-interval"),
-                             QStringLiteral("100"), QStringLiteral("--log"), m_runtime.filePath(QStringLiteral("sim.log"))}
-                     + arguments);
-    QVERIFY(m_sim->waitForStarted(Patience));
-    while (!m_sim->canReadLine())
-        QVERIFY(m_sim->waitForReadyRead(Patience));
-    QVERIFY(m_sim->readLine().contains("linked as COM1"));
+    const QStringList options{QStringLiteral("--upload-interval"), QStringLiteral("100"), QStringLiteral("--log"),
+                              m_runtime.filePath(QStringLiteral("sim.log"))};
+    QVERIFY(!StartSimulator(m_sim, 1, options + arguments, Patience).isEmpty());
 }
 
 void TestLine::click(const QString &button)
@@ -502,11 +494,7 @@ void TestLine::logAndChartTheSimulatorsFrames()
 
     // A live read meets the fault: a line that says so, no values, no point.
     click(QStringLiteral("comDoOnce"));
-    const auto lines = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
-                                              : QStringList();
-    };
+    const auto lines = [&] { return QString::fromUtf8(FileBytes(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
     const QString badReply = QStringLiteral(",,,,0,校验错误,");
     QTRY_VERIFY_WITH_TIMEOUT(lines().filter(badReply).size() == 1, Patience);
     TrendWindow &trend = *qobject_cast<TrendWindow *>(&m_window->readingsKeeper().trendWindow());

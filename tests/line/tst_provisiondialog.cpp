@@ -4,7 +4,7 @@
 #include "profiletexts.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
-#include "startprocess.h"
+#include "simulator.h"
 #include "stopprocess.h"
 
 #include <QAction>
@@ -78,18 +78,16 @@ void TestProvisionDialog::cleanup()
 
 void TestProvisionDialog::plugIn(const QStringList &simulator)
 {
-    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY), QStringList{QStringLiteral("--com"), QStringLiteral("1")} + simulator,
-                         QProcess::StandardOutput, "linked as COM1", Patience));
+    QVERIFY(!StartSimulator(m_sim, 1, simulator, Patience).isEmpty());
 }
 
 QString TestProvisionDialog::unplug()
 {
-    StopProcess(*m_sim, Patience);
-    const QString said = QString::fromUtf8(m_sim->readAllStandardOutput());
+    const QString addresses = StopSimulator(*m_sim, Patience);
     m_sim.reset();
     if (!QTest::qWaitFor([this] { return !m_window->port().PortOpen(); }, Patience))
         return QStringLiteral("the port stays open");
-    return QRegularExpression(QStringLiteral("stopped at addresses ([0-9,]+)")).match(said).captured(1);
+    return addresses;
 }
 
 ProvisionDialog *TestProvisionDialog::openDialog()

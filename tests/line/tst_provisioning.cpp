@@ -3,10 +3,9 @@
 #include "sensor/provisioning.h"
 #include "sensor/provisioningbatch.h"
 #include "serial/qserialportcontrol.h"
-#include "startprocess.h"
+#include "simulator.h"
 #include "stopprocess.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
@@ -79,19 +78,17 @@ void TestProvisioning::cleanup()
 
 void TestProvisioning::plugIn(const QStringList &simulator)
 {
-    QVERIFY(StartProcess(m_sim, QStringLiteral(SIM_BINARY), QStringList{QStringLiteral("--com"), QStringLiteral("1")} + simulator,
-                         QProcess::StandardOutput, "linked as COM1", Patience));
+    QVERIFY(!StartSimulator(m_sim, 1, simulator, Patience).isEmpty());
 }
 
 QString TestProvisioning::unplug()
 {
-    StopProcess(*m_sim, Patience);
-    const QString said = QString::fromUtf8(m_sim->readAllStandardOutput());
+    const QString addresses = StopSimulator(*m_sim, Patience);
     m_sim.reset();
     // The pty's far end is gone: the port notices and closes, as with a pulled adapter.
     if (!QTest::qWaitFor([this] { return !m_port->PortOpen(); }, Patience))
         return QStringLiteral("the port stays open");
-    return QRegularExpression(QStringLiteral("stopped at addresses ([0-9,]+)")).match(said).captured(1);
+    return addresses;
 }
 
 BatchRow TestProvisioning::provision(ProvisioningBatch &batch, const QDateTime &time)

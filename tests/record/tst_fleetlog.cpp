@@ -1,6 +1,7 @@
 #include "record/fleetlog.h"
 #include "record/readingline.h"
 #include "modbus/transaction.h"
+#include "filebytes.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -28,12 +29,6 @@ const TransactionResult Five = Answered("05030C0EFB0C0803E800000000000A0168");
 TransactionResult Silent()
 {
     return {};
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -71,7 +66,7 @@ void TestFleetLog::oneFileHoldsEverySensor()
     QCOMPARE(log.write(At, 5, Five).path, path);
     log.write(At.addSecs(1), 9, Silent());
     log.close();
-    QCOMPARE(ReadAll(path), Header + "2026-05-01T00:30:00.250Z,+08:00,3,33.35,3.11,1.00,0,ok\r\n"
+    QCOMPARE(FileBytes(path), Header + "2026-05-01T00:30:00.250Z,+08:00,3,33.35,3.11,1.00,0,ok\r\n"
                                      "2026-05-01T00:30:00.250Z,+08:00,5,38.35,3.08,1.00,0,ok\r\n"
                                      "2026-05-01T00:30:01.250Z,+08:00,9,,,,,no-answer\r\n");
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files), QStringList{"fleet.csv"});
@@ -90,12 +85,12 @@ void TestFleetLog::eachSensorHasItsFile()
     QCOMPARE(log.write(At.addSecs(1), 9, Silent()).path, m_folder->filePath(QStringLiteral("fleet-9.csv")));
     log.write(At.addSecs(2), 3, Three);
     log.close();
-    QCOMPARE(ReadAll(m_folder->filePath(QStringLiteral("fleet-3.csv"))),
+    QCOMPARE(FileBytes(m_folder->filePath(QStringLiteral("fleet-3.csv"))),
              Header + "2026-05-01T00:30:00.250Z,+08:00,3,33.35,3.11,1.00,0,ok\r\n"
                       "2026-05-01T00:30:02.250Z,+08:00,3,33.35,3.11,1.00,0,ok\r\n");
-    QCOMPARE(ReadAll(m_folder->filePath(QStringLiteral("fleet-5.csv"))),
+    QCOMPARE(FileBytes(m_folder->filePath(QStringLiteral("fleet-5.csv"))),
              Header + "2026-05-01T00:30:00.250Z,+08:00,5,38.35,3.08,1.00,0,ok\r\n");
-    QCOMPARE(ReadAll(m_folder->filePath(QStringLiteral("fleet-9.csv"))),
+    QCOMPARE(FileBytes(m_folder->filePath(QStringLiteral("fleet-9.csv"))),
              Header + "2026-05-01T00:30:01.250Z,+08:00,9,,,,,no-answer\r\n");
     QVERIFY(!QFile::exists(path));
 }
@@ -141,7 +136,7 @@ void TestFleetLog::goesOnUnderTheHeaderItFound()
     QCOMPARE(log.open(path, FleetLog::Split::OneFile, {3}, &failed), 0);
     log.write(At, 3, Three);
     log.close();
-    QCOMPARE(ReadAll(path), begun + "2026-05-01T00:30:00.250Z,+08:00,3,33.35,3.11,1.00,0,ok\r\n");
+    QCOMPARE(FileBytes(path), begun + "2026-05-01T00:30:00.250Z,+08:00,3,33.35,3.11,1.00,0,ok\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestFleetLog)

@@ -1,6 +1,7 @@
 #include "sensor/exchange.h"
 #include "fakepanel.h"
 #include "fakeserialcontrol.h"
+#include "filebytes.h"
 #include "filesizelimit.h"
 #include "sensor/livereadings.h"
 #include "record/logfile.h"
@@ -21,12 +22,6 @@
 namespace {
 
 const QDateTime At(QDate(2026, 12, 31), QTime(13, 5, 7, 42), Qt::OffsetFromUTC, 8 * 3600);
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteAll(const QString &path, const QByteArray &bytes)
 {
@@ -154,16 +149,16 @@ void TestLogFile::headerAndLinesAsFramesArrive()
     LoggingRig rig;
     QCOMPARE(rig.log.open(path), 0);
     const QByteArray header = "\xEF\xBB\xBF" "时间,土壤水分(%),电压(V),量程系数,有效帧,说明,接收数据,时区\r\n";
-    QCOMPARE(ReadAll(path), header);
+    QCOMPARE(FileBytes(path), header);
 
     rig.port.receive(UploadFrame(3333, 3105));
     const QByteArray first = "2026-12-31 13:05:07.042,33.33,3.11,1.00,1,,01 03 06 0D 05 0C 21 03 E8 "
                              + QByteArray(UploadFrame(3333, 3105).right(2).toHex(' ').toUpper()) + ",UTC+08:00\r\n";
     // On the file before the next frame is even handled.
-    QCOMPARE(ReadAll(path), header + first);
+    QCOMPARE(FileBytes(path), header + first);
     rig.port.receive(UploadFrame(1, 0, 200));
-    QVERIFY(ReadAll(path).startsWith(header + first + "2026-12-31 13:05:07.042,0.01,0.00,0.20,1,,01 03 06 00 01"));
-    QCOMPARE(ReadAll(path).count("\r\n"), 3);
+    QVERIFY(FileBytes(path).startsWith(header + first + "2026-12-31 13:05:07.042,0.01,0.00,0.20,1,,01 03 06 00 01"));
+    QCOMPARE(FileBytes(path).count("\r\n"), 3);
     QVERIFY(rig.failures.isEmpty());
 }
 
@@ -195,7 +190,7 @@ void TestLogFile::appendsNeverOverwrites()
         rig.port.receive(UploadFrame(1000 + session, 3000));
         rig.log.close();
     }
-    const QByteArray after = ReadAll(path);
+    const QByteArray after = FileBytes(path);
     QVERIFY(after.startsWith(before + ended));
     QVERIFY(after.mid(before.size() + ended.size()).startsWith(header ? "\xEF\xBB\xBF" "时间" : "2026-12-31 13:05:07.042,"));
     QCOMPARE(after.count("时间,土壤水分"), header ? 1 : 0);
@@ -239,7 +234,7 @@ void TestLogFile::writeFailureClosesTheFile()
     QVERIFY(!rig.log.isOpen());
     QCOMPARE(rig.log.path(), path);
     QCOMPARE(rig.panel.values[0], QStringLiteral("12.35"));
-    QCOMPARE(ReadAll(path), before);
+    QCOMPARE(FileBytes(path), before);
 }
 
 void TestLogFile::faultsLeaveWholeLines_data()
@@ -310,8 +305,8 @@ void TestLogFile::faultsLeaveWholeLines()
     QCOMPARE(log.write(Frame(3)).outcome, LogWrite::Written);
     QCOMPARE(log.isOpen(), outcome != LogWrite::Failed);
     if (!atPath.isNull())
-        QCOMPARE(ReadAll(path), atPath);
-    QCOMPARE(ReadAll(kept), original);
+        QCOMPARE(FileBytes(path), atPath);
+    QCOMPARE(FileBytes(kept), original);
 }
 
 void TestLogFile::everyLineSurvivesSigkill()
@@ -333,7 +328,7 @@ void TestLogFile::everyLineSurvivesSigkill()
     const qint64 reported = counts.last().toLongLong();
     QVERIFY(reported >= 299);
 
-    const QList<QByteArray> lines = ReadAll(path).split('\n');
+    const QList<QByteArray> lines = FileBytes(path).split('\n');
     // Header, then at least every line the child had written, each whole; at most one more, perhaps cut.
     QVERIFY(lines.size() - 2 >= reported);
     QVERIFY(lines.size() - 2 <= reported + 1);

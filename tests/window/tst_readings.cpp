@@ -1,4 +1,5 @@
 #include "fakeserialcontrol.h"
+#include "filebytes.h"
 #include "filesizelimit.h"
 #include "frames.h"
 #include "app/frmmain.h"
@@ -57,11 +58,6 @@ struct Rig
         port->receive(WithCrc(QByteArray::fromHex("01030C") + QByteArray::fromHex(QByteArray::number(moisture, 16).rightJustified(4, '0'))
                               + QByteArray::fromHex("0C1C03E80000000A0168")));
     }
-    QByteArray file(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 };
 
 } // namespace
@@ -112,23 +108,23 @@ void TestReadings::logFromTheMenu()
     rig.uploadMode();
     rig.port->receive(UploadFrame(2500, 3000));
     rig.port->receive(UploadFrame(2501, 3000));
-    QCOMPARE(rig.file(rig.answer).count("\r\n"), 3);
-    QVERIFY(rig.file(rig.answer).contains(",25.01,3.00,1.00,1,,01 03 06 09 C5"));
+    QCOMPARE(FileBytes(rig.answer).count("\r\n"), 3);
+    QVERIFY(FileBytes(rig.answer).contains(",25.01,3.00,1.00,1,,01 03 06 09 C5"));
 
     rig.menu().stopLogging()->trigger();
     QVERIFY(!log->isChecked());
     QCOMPARE(log->text(), QStringLiteral("记录到文件(&L)…"));
     QVERIFY(!rig.menu().stopLogging()->isEnabled());
     rig.port->receive(UploadFrame(2502, 3000));
-    QCOMPARE(rig.file(rig.answer).count("\r\n"), 3);
+    QCOMPARE(FileBytes(rig.answer).count("\r\n"), 3);
 
     // Again to the same file: continued, not replaced; unchecking stops as well.
     log->trigger();
     rig.port->receive(UploadFrame(2503, 3000));
     log->trigger();
     QVERIFY(!rig.window.readingsKeeper().logFile().isOpen());
-    QCOMPARE(rig.file(rig.answer).count("\r\n"), 4);
-    QCOMPARE(rig.file(rig.answer).count("时间"), 1);
+    QCOMPARE(FileBytes(rig.answer).count("\r\n"), 4);
+    QCOMPARE(FileBytes(rig.answer).count("时间"), 1);
     QVERIFY(rig.messages.isEmpty());
 
     // Cancelled: nothing changes.
@@ -225,9 +221,9 @@ void TestReadings::logPathTakenAwaySaysSoOnce()
                 return -1;
         return lines.last().isEmpty() ? int(lines.size() - 1) : -1;
     };
-    QCOMPARE(wholeLines(rig.file(kept)), 2);
+    QCOMPARE(wholeLines(FileBytes(kept)), 2);
     if (linesAtPath >= 0)
-        QCOMPARE(wholeLines(rig.file(rig.answer)), linesAtPath);
+        QCOMPARE(wholeLines(FileBytes(rig.answer)), linesAtPath);
 }
 
 void TestReadings::saveRecord()
@@ -238,7 +234,7 @@ void TestReadings::saveRecord()
     rig.answer = rig.dir.filePath(QStringLiteral("record.txt"));
     rig.menu().saveRecord()->trigger();
     QVERIFY(rig.requests.first().confirmOverwrite);
-    QCOMPARE(rig.file(rig.answer), QByteArray("\xEF\xBB\xBF" "a 1 2 3\r\nb 4 5 6\r\n"));
+    QCOMPARE(FileBytes(rig.answer), QByteArray("\xEF\xBB\xBF" "a 1 2 3\r\nb 4 5 6\r\n"));
 
     rig.answer = QStringLiteral("/nonexistent-folder-kx4816n/record.txt");
     rig.menu().saveRecord()->trigger();
@@ -593,7 +589,7 @@ void TestReadings::chartReadoutAndPng()
     trend.findChild<QPushButton *>(QStringLiteral("cmdExportPng"))->click();
     QCOMPARE(rig.requests.size(), 1);
     QVERIFY(rig.requests.first().suggestedPath.endsWith(QLatin1String(".png")));
-    QCOMPARE(rig.file(rig.answer).left(8), QByteArray("\x89PNG\r\n\x1A\n"));
+    QCOMPARE(FileBytes(rig.answer).left(8), QByteArray("\x89PNG\r\n\x1A\n"));
     QCOMPARE(QImage(rig.answer).size(), plot->size());
 
     rig.answer = QStringLiteral("/nonexistent-folder-kx4816n/trend.png");
