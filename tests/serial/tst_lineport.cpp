@@ -28,9 +28,13 @@ const RequestBytes Request{0x07, 0x03, 0x00, 0x00, 0x00, 0x01};
 // engine's side of the line (taken, or queued there: the kernel hands bytes
 // over asynchronously), it moves the engine's clock past any time-out, so that
 // a try ends only after the peer has said all it will, however loaded the machine.
+// Where every script is a whole reply the clock stands: a move after one reply
+// could fall inside the next try, already started, and end it unanswered.
 class Peer
 {
 public:
+    enum class Clock { PassesTimeOuts, Stands };
+
     explicit Peer(PseudoTerminal &pty)
         : m_pty(pty)
         , m_queue(::open(QFile::encodeName(pty.slavePath()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK))
@@ -44,9 +48,9 @@ public:
             ::close(m_queue);
     }
 
-    void serve(const QList<QStringList> &scripts)
+    void serve(const QList<QStringList> &scripts, Clock clock = Clock::PassesTimeOuts)
     {
-        m_thread = std::thread([this, scripts] { run(scripts); });
+        m_thread = std::thread([this, scripts, clock] { run(scripts, clock); });
     }
     qint64 ticks() const { return m_clock.load(); }
     // The engine took bytes off the line (its bytesArrived).
@@ -58,7 +62,7 @@ public:
     }
 
 private:
-    void run(const QList<QStringList> &scripts)
+    void run(const QList<QStringList> &scripts, Clock clock)
     {
         qsizetype requested = 0;
         qsizetype written = 0;
@@ -83,7 +87,8 @@ private:
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (m_taken + queued() < written && std::chrono::steady_clock::now() < deadline)
                 m_changed.wait_for(lock, std::chrono::milliseconds(1));
-            m_clock += qint64(10) * 1000 * 1000;
+            if (clock == Clock::PassesTimeOuts)
+                m_clock += qint64(10) * 1000 * 1000;
         }
     }
     qsizetype queued() const
@@ -216,7 +221,7 @@ void TestLinePort::startedTransactionsChainOnTheLine()
 {
     Rig rig;
     QVERIFY(rig.port.setPortOpen(true));
-    rig.peer.serve({{Good}, {Good}});
+    rig.peer.serve({{Good}, {Good}}, Peer::Clock::Stands);
     QList<TransactionResult::Status> ended;
     QObject::connect(&rig.transaction, &Transaction::finished, [&](const TransactionResult &result) {
         ended << result.status;
