@@ -1,8 +1,9 @@
 // Active upload against kx4816n-sim: the mode started at random moments while
 // the simulated sensor uploads at the pace of the line. Prints, per line speed,
-// the frames shown with wrong values and the frames lost per start, beside the
-// same figures for plain threshold framing (each 11 bytes from the start on
-// taken as a frame) over the very bytes the tool read. Figures only.
+// the frames shown with wrong values (good frames only: a record line of noise is
+// counted apart) and the frames lost per start, beside the same figures for plain
+// threshold framing (each 11 bytes from the start on taken as a frame) over the
+// very bytes the tool read. Figures only.
 #include "sensor/exchange.h"
 #include "app/frmmain.h"
 #include "sensor/livereadings.h"
@@ -120,10 +121,16 @@ void Measure(const Setting &setting, quint32 seed, const QString &simBinary, con
     // 10 bits a byte at the baud rate.
     const qint64 airtimeMs = (FrameLength * 10 * 1000 + setting.baud - 1) / setting.baud;
 
-    int found = 0, wrong = 0, mostLost = 0, totalLost = 0, windows = 0, wrongWindows = 0, startsMisaligned = 0;
+    int found = 0, wrong = 0, noise = 0, mostLost = 0, totalLost = 0, windows = 0, wrongWindows = 0, startsMisaligned = 0;
     for (const Start &start : std::as_const(starts)) {
         int good = 0;
         for (const ReceivedFrame &frame : start.found) {
+            // A record line of bytes judged not to be a frame (the tail of the frame under way at
+            // the start) reaches neither the boxes nor the readings kept.
+            if (!frame.good) {
+                ++noise;
+                continue;
+            }
             ++found;
             sentBytes.contains(frame.bytes) ? ++good : ++wrong;
         }
@@ -150,8 +157,8 @@ void Measure(const Setting &setting, quint32 seed, const QString &simBinary, con
     std::printf("%5d baud, a frame every %4d ms, %d starts, %d ms each (seed %u):\n", setting.baud,
                 setting.intervalMs, int(starts.size()), setting.listenMs, seed);
     std::printf("  frame finder:       %5d frames shown, %d with wrong values; frames lost per start: most %d, "
-                "mean %.2f\n",
-                found, wrong, mostLost, double(totalLost) / double(starts.size()));
+                "mean %.2f; %d record lines of noise\n",
+                found, wrong, mostLost, double(totalLost) / double(starts.size()), noise);
     std::printf("  threshold framing:  %5d frames shown, %d with wrong values (%.1f%%); %d of %d starts misaligned\n",
                 windows, wrongWindows, windows ? 100.0 * wrongWindows / windows : 0.0, startsMisaligned,
                 int(starts.size()));

@@ -30,6 +30,9 @@
 
 namespace {
 
+// The counters draw with the record: one pass for both.
+static_assert(FrmMain::CounterPeriodMs == UploadRecord::FlushMilliseconds);
+
 const QColor Grey(224, 224, 224);
 
 void ShowMessageBox(QWidget *parent, const Message &message)
@@ -69,6 +72,11 @@ int MemoSlot(Box box)
     return -1;
 }
 
+bool MemoShows(const QPlainTextEdit *memo, const QString &text)
+{
+    return memo->document()->isEmpty() ? text.isEmpty() : memo->toPlainText() == text;
+}
+
 QString IndexedName(const char *array, int index)
 {
     return QString::fromLatin1(array) + QLatin1Char('_') + QString::number(index);
@@ -106,7 +114,7 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     FormLayout::Build(m_client);
     setCentralWidget(m_client);
     m_displayTimer.setSingleShot(true);
-    connect(&m_displayTimer, &QTimer::timeout, this, &FrmMain::showPending);
+    connect(&m_displayTimer, &QTimer::timeout, this, &FrmMain::displayPass);
     m_menu = new MainMenu(menuBar());
     for (int i = 0; i < int(txtValue.size()); ++i)
         txtValue[std::size_t(i)] = findChild<QLineEdit *>(IndexedName("txtValue", i));
@@ -121,6 +129,11 @@ FrmMain::FrmMain(std::unique_ptr<SerialControl> port, QWidget *parent)
     m_counters = {control<QLabel>("lblCounter"), control<QLabel>("lblErrCounter")};
     m_lamps = {control<QLabel>("imgNotConnected"), control<QLabel>("ImgYellow"), control<QLabel>("imgConnected")};
     m_record = new UploadRecord(control<RecordView>("txtUp"), this);
+    // The record's own draw is a pass the counters join.
+    connect(m_record, &UploadRecord::drawn, this, [this] {
+        showCounters();
+        scheduleDisplay();
+    });
     m_keeper = new ReadingsKeeper(m_session.exchange(), *m_menu, *m_record, *this, this);
 
     m_serialLink = std::make_unique<SerialLink>(m_session.port(), m_session.exchange(), *this, control<QComboBox>("Combo1"),
@@ -171,15 +184,17 @@ void FrmMain::setFileChooser(FileChooser chooser)
 
 Lamp FrmMain::frontLamp() const
 {
-    if (m_pending.lamp)
-        return *m_pending.lamp;
+    return m_pending.lamp ? *m_pending.lamp : shownFrontLamp();
+}
+
+Lamp FrmMain::shownFrontLamp() const
+{
     // Children are kept back to front; raising one moves it to the end.
-    const QObjectList images = control<QWidget>("Picture2")->children();
-    const QString front = images.isEmpty() ? QString() : images.last()->objectName();
-    if (front == QLatin1String("imgConnected"))
-        return Lamp::imgConnected;
-    if (front == QLatin1String("ImgYellow"))
-        return Lamp::ImgYellow;
+    const QObjectList &images = lampImage(Lamp::imgConnected)->parentWidget()->children();
+    const QObject *front = images.isEmpty() ? nullptr : images.last();
+    for (Lamp lamp : {Lamp::imgConnected, Lamp::ImgYellow})
+        if (front == lampImage(lamp))
+            return lamp;
     return Lamp::imgNotConnected;
 }
 
@@ -196,7 +211,11 @@ QString FrmMain::text(Box b) const
 void FrmMain::setText(Box b, const QString &text)
 {
     if (const int slot = MemoSlot(b); slot >= 0) {
-        m_pending.memos[std::size_t(slot)] = text;
+        std::optional<QString> &pending = m_pending.memos[std::size_t(slot)];
+        if (MemoShows(static_cast<QPlainTextEdit *>(box(b)), text))
+            pending.reset();
+        else
+            pending = text;
         scheduleDisplay();
         return;
     }
@@ -213,13 +232,22 @@ QString FrmMain::value(int index) const
 
 void FrmMain::setValue(int index, const QString &text)
 {
-    m_pending.values.at(std::size_t(index)) = text;
+    std::optional<QString> &pending = m_pending.values.at(std::size_t(index));
+    if (txtValue.at(std::size_t(index))->text() == text)
+        pending.reset();
+    else
+        pending = text;
     scheduleDisplay();
 }
 
 void FrmMain::setValueBlack(int index)
 {
+    // Asking a widget for its palette asks whether its window is active: once black, a box
+    // stays so (nothing else colours the values), and each reply asks again.
+    if (m_blackValues.test(std::size_t(index)))
+        return;
     QLineEdit *edit = txtValue.at(std::size_t(index));
+    m_blackValues.set(std::size_t(index));
     if (edit->palette().color(QPalette::Text) == Qt::black)
         return;
     QPalette palette = edit->palette();
@@ -245,69 +273,135 @@ QString FrmMain::counter(Counter c) const
 
 void FrmMain::setCounter(Counter c, const QString &caption)
 {
-    m_pending.counters.at(std::size_t(c)) = caption;
+    std::optional<QString> &pending = m_pending.counters.at(std::size_t(c));
+    if (counterLabel(c)->text() == caption)
+        pending.reset();
+    else
+        pending = caption;
     scheduleDisplay();
 }
 
 void FrmMain::bringToFront(Lamp lamp)
 {
-    m_pending.lamp = lamp;
     if (lamp == Lamp::ImgYellow) {
+        m_pending.lamp = lamp;
         if (!m_heldForReply)
             m_displayTimer.start(HoldForReplyMs);
         m_heldForReply = true;
         return;
     }
     // The reply ends the hold: shown as soon as the pace allows.
+    if (m_heldForReply)
+        m_displayTimer.stop();
     m_heldForReply = false;
-    if (!m_displayTimer.isActive() || m_displayTimer.remainingTime() > paceDelay())
-        m_displayTimer.start(paceDelay());
+    if (lamp == shownFrontLamp())
+        m_pending.lamp.reset();
+    else
+        m_pending.lamp = lamp;
+    scheduleDisplay();
 }
 
-// Setting the text a control already shows would still repaint it: only differences reach the widgets.
 void FrmMain::showPending()
 {
     m_displayTimer.stop();
     m_heldForReply = false;
-    m_sinceDisplay.start();
+    const bool wrote = showWrites();
+    const bool counted = showCounters();
+    m_record->flushWithPass(DisplayPeriodMs);
+    if (wrote || counted)
+        m_sinceDisplay.start();
+}
+
+// The timer's pass: counters that alone would be drawn wait until they are due.
+void FrmMain::displayPass()
+{
+    m_heldForReply = false;
+    bool drew = showWrites();
+    drew = m_record->flushWithPass(DisplayPeriodMs) || drew;
+    if (drew || counterDelay() <= DisplayPeriodMs)
+        drew = showCounters() || drew;
+    if (drew)
+        m_sinceDisplay.start();
+    scheduleDisplay();
+}
+
+// Setting the text a control already shows would still repaint it: only differences reach the widgets.
+bool FrmMain::showWrites()
+{
+    bool changed = false;
     for (std::size_t m = 0; m < m_pending.memos.size(); ++m) {
         std::optional<QString> &pending = m_pending.memos[m];
         if (!pending)
             continue;
         auto *memo = static_cast<QPlainTextEdit *>(box(MemoBoxes[m]));
-        if (memo->document()->isEmpty() ? !pending->isEmpty() : memo->toPlainText() != *pending)
+        if (!MemoShows(memo, *pending)) {
             memo->setPlainText(*pending);
+            changed = true;
+        }
         pending.reset();
     }
     for (std::size_t v = 0; v < m_pending.values.size(); ++v) {
         if (std::optional<QString> &pending = m_pending.values[v]) {
-            if (txtValue[v]->text() != *pending)
+            if (txtValue[v]->text() != *pending) {
                 txtValue[v]->setText(*pending);
-            pending.reset();
-        }
-    }
-    for (std::size_t c = 0; c < m_pending.counters.size(); ++c) {
-        if (std::optional<QString> &pending = m_pending.counters[c]) {
-            if (m_counters[c]->text() != *pending)
-                m_counters[c]->setText(*pending);
+                changed = true;
+            }
             pending.reset();
         }
     }
     if (m_pending.lamp) {
         // Raising the lamp in front would still repaint it and everything behind it.
-        QLabel *image = lampImage(*m_pending.lamp);
-        const QObjectList &stack = image->parentWidget()->children();
-        if (stack.isEmpty() || stack.last() != image)
-            image->raise();
+        if (*m_pending.lamp != shownFrontLamp()) {
+            lampImage(*m_pending.lamp)->raise();
+            changed = true;
+        }
         m_pending.lamp.reset();
     }
-    m_record->flushWithPass(DisplayPeriodMs);
+    return changed;
 }
 
+bool FrmMain::showCounters()
+{
+    bool changed = false;
+    for (std::size_t c = 0; c < m_pending.counters.size(); ++c) {
+        if (std::optional<QString> &pending = m_pending.counters[c]) {
+            if (m_counters[c]->text() != *pending) {
+                m_counters[c]->setText(*pending);
+                changed = true;
+            }
+            pending.reset();
+        }
+    }
+    if (changed)
+        m_sinceCounters.start();
+    return changed;
+}
+
+// A pass no sooner than what is pending asks for; none when nothing would change.
 void FrmMain::scheduleDisplay()
 {
-    if (!m_displayTimer.isActive())
-        m_displayTimer.start(paceDelay());
+    if (m_heldForReply)
+        return;
+    const std::optional<int> delay = displayDelay();
+    if (!delay) {
+        if (m_displayTimer.isActive())
+            m_displayTimer.stop();
+        return;
+    }
+    if (!m_displayTimer.isActive() || m_displayTimer.remainingTime() > *delay)
+        m_displayTimer.start(*delay);
+}
+
+std::optional<int> FrmMain::displayDelay() const
+{
+    const auto some = [](const auto &writes) {
+        return std::any_of(writes.cbegin(), writes.cend(), [](const std::optional<QString> &w) { return w.has_value(); });
+    };
+    if (m_pending.lamp || some(m_pending.memos) || some(m_pending.values))
+        return paceDelay();
+    if (some(m_pending.counters))
+        return std::max(paceDelay(), counterDelay());
+    return std::nullopt;
 }
 
 // What is left of the period since the last pass.
@@ -316,6 +410,14 @@ int FrmMain::paceDelay() const
     if (!m_sinceDisplay.isValid())
         return 0;
     return int(std::clamp<qint64>(DisplayPeriodMs - m_sinceDisplay.elapsed(), 0, DisplayPeriodMs));
+}
+
+// What is left of the counters' period since they were last drawn.
+int FrmMain::counterDelay() const
+{
+    if (!m_sinceCounters.isValid())
+        return 0;
+    return int(std::clamp<qint64>(CounterPeriodMs - m_sinceCounters.elapsed(), 0, CounterPeriodMs));
 }
 
 void FrmMain::showMessage(const Message &message)

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <bitset>
 #include <memory>
 #include <optional>
 
@@ -98,9 +99,14 @@ public:
     // gathered and reach the controls together, in one display pass: at most one per
     // DisplayPeriodMs (an operator reads no faster), and while a request awaits its
     // reply (the yellow lamp) not before the reply or HoldForReplyMs, so that a poll
-    // costs one pass and a burst of upload frames one pass per period.
+    // costs one pass and a burst of upload frames one pass per period. A write that
+    // leaves a control as it is calls for no pass.
     static constexpr int DisplayPeriodMs = 40;
     static constexpr int HoldForReplyMs = 50;
+    // The counters change at every request and reply, faster than they can be read: they
+    // join any pass that draws something else (a value, a memo, a lamp, the record) and by
+    // themselves draw at most once per CounterPeriodMs, with the record's draw.
+    static constexpr int CounterPeriodMs = 250;
 
 protected:
     // The last session's settings are kept as the window closes.
@@ -114,8 +120,15 @@ private:
         std::array<std::optional<QString>, 2> counters;
         std::optional<Lamp> lamp;
     };
+    void displayPass();
+    // Each returns whether it changed a control.
+    bool showWrites();
+    bool showCounters();
     void scheduleDisplay();
+    std::optional<int> displayDelay() const;
     int paceDelay() const;
+    int counterDelay() const;
+    Lamp shownFrontLamp() const;
 
     template<typename T>
     T *control(const char *name) const;
@@ -134,6 +147,7 @@ private:
     std::array<QWidget *, std::size_t(Box::txtSetID_1) + 1> m_boxes{};
     std::array<QLabel *, 2> m_counters{};
     std::array<QLabel *, 3> m_lamps{};
+    std::bitset<16> m_blackValues;
     QWidget *m_client = nullptr;
     MainMenu *m_menu = nullptr;
     UploadRecord *m_record = nullptr;
@@ -144,6 +158,7 @@ private:
     PendingDisplay m_pending;
     QTimer m_displayTimer;
     QElapsedTimer m_sinceDisplay;
+    QElapsedTimer m_sinceCounters;
     bool m_heldForReply = false;
 
     MessageSeam m_messages;

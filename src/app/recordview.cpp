@@ -89,11 +89,19 @@ void RecordView::showNewLines()
     if (m_anchor >= 0 && qMax(m_anchor, m_cursor) < m_shownFirst)
         m_anchor = m_cursor = -1;
     updateRange();
-    if (following) {
+    if (following)
         followNewLines(oldTop, oldEnd);
-        return;
-    }
-    // Scrolled back: the same line stays on top while older ones go; the new ones are below the view.
+    else
+        keepTop(oldTop);
+    // Lines above the view are drawn again only when scrolled back to.
+    const qint64 top = topNumber();
+    for (auto it = m_layouts.begin(); it != m_layouts.end();)
+        it = it->first < top ? m_layouts.erase(it) : std::next(it);
+}
+
+// Scrolled back: the same line stays on top while older ones go; the new ones are below the view.
+void RecordView::keepTop(qint64 oldTop)
+{
     const qint64 top = qMax(oldTop, m_shownFirst);
     setTopQuietly(qsizetype(top - m_shownFirst));
     if (top != oldTop)
@@ -180,18 +188,21 @@ void RecordView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QRect exposed = event->rect();
     const QPalette &colours = palette();
+    const int rowHeight = lineHeight();
     int y = Margin;
-    for (qint64 n = topNumber(); n < m_shownEnd && y < exposed.bottom() + 1; ++n) {
-        QTextLayout layout;
-        layOut(layout, n);
-        const int height = layout.lineCount() * lineHeight();
-        if (y + height > exposed.top()) {
-            const bool highlit = selected(n);
-            if (highlit)
-                painter.fillRect(QRect(0, y, viewport()->width(), height), colours.brush(QPalette::Highlight));
-            painter.setPen(colours.color(highlit ? QPalette::HighlightedText : QPalette::Text));
-            layout.draw(&painter, QPointF(Margin, y));
-        }
+    qint64 n = topNumber();
+    // Lines above what is exposed (all but the newest, as the record follows its end) are
+    // passed by their known heights, not laid out again.
+    for (; n < m_shownEnd && y + rowsOf(n) * rowHeight <= exposed.top(); ++n)
+        y += rowsOf(n) * rowHeight;
+    for (; n < m_shownEnd && y < exposed.bottom() + 1; ++n) {
+        const QTextLayout &layout = layoutOf(n);
+        const int height = layout.lineCount() * rowHeight;
+        const bool highlit = selected(n);
+        if (highlit)
+            painter.fillRect(QRect(0, y, viewport()->width(), height), colours.brush(QPalette::Highlight));
+        painter.setPen(colours.color(highlit ? QPalette::HighlightedText : QPalette::Text));
+        layout.draw(&painter, QPointF(Margin, y));
         y += height;
     }
 }
@@ -200,6 +211,7 @@ void RecordView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     m_rows.clear();
+    forgetLayouts();
     updateRange();
 }
 
@@ -245,6 +257,7 @@ void RecordView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_rows.clear();
+        forgetLayouts();
         updateRange();
         viewport()->update();
     }
@@ -273,11 +286,26 @@ int RecordView::rowsOf(qint64 number) const
     // Lines in view and just above are asked for again and again; the rest may go.
     if (m_rows.size() > 4096)
         m_rows.clear();
-    QTextLayout layout;
-    layOut(layout, number);
-    const int rows = qMax(1, layout.lineCount());
+    const int rows = qMax(1, layoutOf(number).lineCount());
     m_rows.insert(number, rows);
     return rows;
+}
+
+const QTextLayout &RecordView::layoutOf(qint64 number) const
+{
+    if (const auto known = m_layouts.find(number); known != m_layouts.end())
+        return *known->second;
+    // More than a few screenfuls: the view was scrolled far; those in view come again.
+    if (m_layouts.size() > 512)
+        m_layouts.clear();
+    auto layout = std::make_unique<QTextLayout>();
+    layOut(*layout, number);
+    return *m_layouts.emplace(number, std::move(layout)).first->second;
+}
+
+void RecordView::forgetLayouts()
+{
+    m_layouts.clear();
 }
 
 void RecordView::layOut(QTextLayout &layout, qint64 number) const
@@ -306,10 +334,11 @@ int RecordView::textWidth() const
 
 qsizetype RecordView::lastTop() const
 {
+    const int rowHeight = lineHeight();
     int room = viewport()->height() - Margin;
     qint64 top = m_shownEnd;
     while (top > m_shownFirst) {
-        room -= rowsOf(top - 1) * lineHeight();
+        room -= rowsOf(top - 1) * rowHeight;
         if (room < 0 && top < m_shownEnd)
             break;
         --top;

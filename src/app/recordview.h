@@ -3,6 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QHash>
 
+#include <memory>
+#include <unordered_map>
+
 class RecordLines;
 class QTextLayout;
 
@@ -52,13 +55,16 @@ private:
     qint64 topNumber() const;
     qint64 lineAt(int y) const;
     int rowsOf(qint64 number) const;
+    const QTextLayout &layoutOf(qint64 number) const;
     void layOut(QTextLayout &layout, qint64 number) const;
+    void forgetLayouts();
     int textWidth() const;
     // The lowest top line at which the newest line is still wholly in view.
     qsizetype lastTop() const;
     void updateRange();
     void setTopQuietly(qsizetype top);
     void followNewLines(qint64 oldTop, qint64 oldEnd);
+    void keepTop(qint64 oldTop);
     bool selected(qint64 number) const;
     void select(qint64 number, bool extend);
 
@@ -70,4 +76,7 @@ private:
     bool m_quiet = false;
     // Rows per line number at the present width and font: each takes a text layout to find.
     mutable QHash<qint64, int> m_rows;
+    // The layouts of the lines in view and of the newest: a new line is laid out once, to find
+    // its rows, and drawn from the same layout.
+    mutable std::unordered_map<qint64, std::unique_ptr<QTextLayout>> m_layouts;
 };

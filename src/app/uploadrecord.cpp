@@ -52,13 +52,16 @@ void UploadRecord::flush()
     m_flushTimer.stop();
     m_sinceFlush.start();
     m_view->showNewLines();
+    emit drawn();
 }
 
-void UploadRecord::flushWithPass(int milliseconds)
+bool UploadRecord::flushWithPass(int milliseconds)
 {
-    if (m_flushTimer.isActive()
-        && (!m_sinceFlush.isValid() || m_sinceFlush.elapsed() >= FlushMilliseconds - milliseconds))
-        flush();
+    if (!m_flushTimer.isActive()
+        || (m_sinceFlush.isValid() && m_sinceFlush.elapsed() < FlushMilliseconds - milliseconds))
+        return false;
+    flush();
+    return true;
 }
 
 QString UploadRecord::text() const

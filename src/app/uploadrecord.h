@@ -36,8 +36,8 @@ public:
     void flush();
     // The window's display pass: what was gathered is drawn with it when the last
     // draw is at least FlushMilliseconds ago (but the time given), so that the record
-    // draws in the window's passes, not a moment after them.
-    void flushWithPass(int milliseconds);
+    // draws in the window's passes, not a moment after them. Returns whether it drew.
+    bool flushWithPass(int milliseconds);
 
     // The record as it stands, lines ending CR LF, what is gathered included.
     QString text() const;
@@ -48,6 +48,10 @@ public:
 
     // Beside copy and select all in the record's context menu.
     void setContextActions(const QList<QAction *> &actions);
+
+signals:
+    // After each draw of what was gathered.
+    void drawn();
 
 private:
     void showContextMenu(const QPoint &place);

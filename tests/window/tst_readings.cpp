@@ -77,6 +77,7 @@ private slots:
     void recordBatchesItsDrawing();
     void burstShowsTheLastFrameAndKeepsEveryLine();
     void replyShownWholeInOnePass();
+    void countersAloneDrawWithTheRecord();
     void yellowLampOnlyWhileAReplyIsLate();
     void scrolledBackViewStays();
     void recordContextMenu();
@@ -313,6 +314,32 @@ void TestReadings::replyShownWholeInOnePass()
     QCOMPARE(rig.window.frontLamp(), Lamp::imgConnected);
     const QObjectList lamps = rig.window.findChild<QWidget *>(QStringLiteral("imgConnected"))->parent()->children();
     QCOMPARE(lamps.last()->objectName(), QStringLiteral("imgConnected"));
+}
+
+// Counters that change with nothing else wait for the record's next draw and come with it;
+// a reply that changes a value brings its counts at once.
+void TestReadings::countersAloneDrawWithTheRecord()
+{
+    Rig rig;
+    auto *moisture = rig.window.findChild<QLineEdit *>(QStringLiteral("txtValue_0"));
+    auto *sent = rig.window.findChild<QLabel *>(QStringLiteral("lblCounter"));
+    auto *received = rig.window.findChild<QLabel *>(QStringLiteral("lblErrCounter"));
+    rig.singleRead(2500);
+    QTRY_COMPARE(moisture->text(), QStringLiteral("25.00"));
+    QCOMPARE(sent->text(), QStringLiteral("1"));
+    QCOMPARE(rig.txtUp()->shownLines(), 1);
+
+    // The same reply again: only the counts and the record change.
+    rig.singleRead(2500);
+    QCOMPARE(rig.window.counter(Counter::lblCounter), QStringLiteral("2"));
+    QTRY_COMPARE(sent->text(), QStringLiteral("2"));
+    QCOMPARE(received->text(), QStringLiteral("2"));
+    QCOMPARE(rig.txtUp()->shownLines(), 2);
+
+    rig.singleRead(2600);
+    QTRY_COMPARE(moisture->text(), QStringLiteral("26.00"));
+    QCOMPARE(sent->text(), QStringLiteral("3"));
+    QCOMPARE(received->text(), QStringLiteral("3"));
 }
 
 // Raised lamps, counted by the lamp itself.
