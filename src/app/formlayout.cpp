@@ -7,6 +7,7 @@
 #include "app/focuschain.h"
 #include "app/lamps.h"
 #include "app/recordview.h"
+#include "app/wideblanklabel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +41,7 @@ enum Flag : unsigned {
     UnitFont = 1 << 6,  // "Arial" 10.5 pt
     HintFont = 1 << 7,  // "Arial" 9 pt
     UploadFont = 1 << 8, // "宋体" 14.25 pt bold
-    WideBlanks = 1 << 9, // a family whose blanks are half an ideograph, so the boxes fit its gaps
+    WideBlanks = 1 << 9, // blanks as wide as a monospaced face's (wideblanklabel.h), so the boxes fit its gaps
 };
 
 // A line's rectangle holds its two end points: (x1, y1, x2, y2).
@@ -256,7 +257,7 @@ QWidget *Create(const Control &c, QWidget *parent)
     case Kind::Frame:
         return new QGroupBox(text, parent);
     case Kind::Label: {
-        auto *label = new QLabel(text, parent);
+        auto *label = (c.flags & WideBlanks) ? new WideBlankLabel(text, parent) : new QLabel(text, parent);
         label->setAlignment((c.flags & Centred) ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
         return label;
     }
@@ -374,7 +375,7 @@ void ApplyLook(const Control &c, QWidget *widget)
     if (c.flags & UploadFont)
         SetFont(widget, {QStringLiteral("宋体"), QStringLiteral("SimSun")}, 14.25, true);
     if (c.flags & WideBlanks)
-        SetFont(widget, {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC")}, 9, false);
+        SetFont(widget, {QStringLiteral("SimSun")}, 9, false);
     if (c.flags & Hidden)
         widget->setVisible(false);
 }
