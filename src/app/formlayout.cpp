@@ -7,6 +7,7 @@
 #include "app/focuschain.h"
 #include "app/lamps.h"
 #include "app/recordview.h"
+#include "app/wideblanklabel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +41,7 @@ enum Flag : unsigned {
     UnitFont = 1 << 6,  // "Arial" 10.5 pt
     HintFont = 1 << 7,  // "Arial" 9 pt
     UploadFont = 1 << 8, // "宋体" 14.25 pt bold
-    WideBlanks = 1 << 9, // a family whose blanks are half an ideograph, so the boxes fit its gaps
+    WideBlanks = 1 << 9, // blanks as wide as a monospaced face's (wideblanklabel.h), so the boxes fit its gaps
 };
 
 // A line's rectangle holds its two end points: (x1, y1, x2, y2).
@@ -256,7 +257,7 @@ QWidget *Create(const Control &c, QWidget *parent)
     case Kind::Frame:
         return new QGroupBox(text, parent);
     case Kind::Label: {
-        auto *label = new QLabel(text, parent);
+        auto *label = (c.flags & WideBlanks) ? new WideBlankLabel(text, parent) : new QLabel(text, parent);
         label->setAlignment((c.flags & Centred) ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
         return label;
     }
@@ -374,7 +375,7 @@ void ApplyLook(const Control &c, QWidget *widget)
     if (c.flags & UploadFont)
         SetFont(widget, {QStringLiteral("宋体"), QStringLiteral("SimSun")}, 14.25, true);
     if (c.flags & WideBlanks)
-        SetFont(widget, {QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC")}, 9, false);
+        SetFont(widget, {QStringLiteral("SimSun")}, 9, false);
     if (c.flags & Hidden)
         widget->setVisible(false);
 }
@@ -402,16 +403,19 @@ void SetBuddies(QWidget *window)
     }
 }
 
-// The one colour of image within rect, if it has one.
-std::optional<QRgb> SolidColour(const QImage &image, const QRect &rect)
+// The one colour that frame paints as its own ground within rect, if it has one. Only
+// rect is painted: a frame's whole ground would be an image of up to half a megabyte,
+// held while the window's memory is at its peak.
+std::optional<QRgb> GroundColour(QGroupBox *frame, const QRect &rect)
 {
-    const QRect inside = rect & image.rect();
-    if (inside != rect)
+    if (rect.isEmpty() || !frame->rect().contains(rect))
         return std::nullopt;
-    const QRgb first = image.pixel(rect.topLeft());
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x)
+    QImage ground(rect.size(), QImage::Format_RGB32);
+    frame->render(&ground, QPoint(), QRegion(rect), QWidget::DrawWindowBackground);
+    const QRgb first = ground.pixel(0, 0);
+    for (int y = 0; y < ground.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(ground.constScanLine(y));
+        for (int x = 0; x < ground.width(); ++x)
             if (row[x] != first)
                 return std::nullopt;
     }
@@ -434,15 +438,15 @@ bool OverlapsLowerSibling(const QObjectList &siblings, qsizetype index, const QR
 void FillOverFrames(QWidget *window)
 {
     for (QGroupBox *frame : window->findChildren<QGroupBox *>()) {
-        QImage ground(frame->size(), QImage::Format_RGB32);
-        frame->render(&ground, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         const QObjectList &children = frame->children();
         for (qsizetype i = 0; i < children.size(); ++i) {
             auto *widget = qobject_cast<QWidget *>(children.at(i));
             if (!qobject_cast<QLabel *>(widget) && !qobject_cast<QLineEdit *>(widget))
                 continue;
-            const std::optional<QRgb> colour = SolidColour(ground, widget->geometry());
-            if (!colour || OverlapsLowerSibling(children, i, widget->geometry()))
+            if (OverlapsLowerSibling(children, i, widget->geometry()))
+                continue;
+            const std::optional<QRgb> colour = GroundColour(frame, widget->geometry());
+            if (!colour)
                 continue;
             // A role the style draws nothing else with: a box's frame is drawn from its Window colour.
             QPalette palette = widget->palette();

@@ -4,7 +4,6 @@
 #include "app/networkportsdialog.h"
 #include "app/seriallink.h"
 #include "serial/portresolver.h"
-#include "serial/tcpportcontrol.h"
 #include "session/toolsession.h"
 
 #include <QAction>
@@ -20,32 +19,6 @@ QString Key(int number)
 }
 
 } // namespace
-
-ServerProbe::ServerProbe()
-{
-    QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this] {
-        m_answered = true;
-        m_socket.abort();
-    });
-}
-
-bool ServerProbe::answers(const SerialServer &server)
-{
-    const bool same = server == m_target;
-    if (same && m_answered) {
-        m_answered = false;
-        return true;
-    }
-    if (same && m_socket.state() != QAbstractSocket::UnconnectedState
-        && !m_started.hasExpired(TcpPortControl::ConnectPatienceMs))
-        return false;
-    m_socket.abort();
-    m_answered = false;
-    m_target = server;
-    m_started.start();
-    m_socket.connectToHost(server.host, server.port);
-    return false;
-}
 
 NetworkPorts::NetworkPorts(ToolSession &session, MainMenu &menu, SerialLink &link, QWidget *window)
     : QObject(window)
@@ -95,7 +68,9 @@ QString NetworkPorts::identify(int number)
     const std::optional<SerialServer> server = m_router.server(number);
     if (!server)
         return DeviceIdentity(number);
-    return m_probe.answers(*server) ? server->url() : QString();
+    if (!m_probe)
+        m_probe = MakeServerProbe(nullptr);
+    return m_probe && m_probe->answers(*server) ? server->url() : QString();
 }
 
 void NetworkPorts::load()

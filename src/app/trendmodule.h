@@ -24,10 +24,6 @@ struct Message;
 // What the operator is told when the module cannot be loaded; failure: why, per folder looked in.
 Message TrendModuleMissing(const QString &failure);
 
-// Where the module is looked for, in order: the program's own folder (a build tree,
-// Windows) and the folder the package installs it to, relative to the program's.
-QStringList TrendModuleFolders(const QString &programFolder);
-
-// The module found first in those folders, loaded and kept for the rest of the run;
-// nullptr, with the loader's reason in failure, when none loads.
+// The module found first where modules are (app/modules.h), loaded and kept for the
+// rest of the run; nullptr, with the loader's reason in failure, when none loads.
 const TrendModule *LoadTrendModule(const QString &programFolder, QString *failure);

@@ -5,7 +5,7 @@
 #include <QTcpSocket>
 
 TcpPortControl::TcpPortControl(QObject *parent)
-    : SerialControl(parent)
+    : ServerControl(parent)
     , m_socket(new QTcpSocket(this))
 {
     connect(m_socket, &QTcpSocket::readyRead, this, &TcpPortControl::raiseReceiveIfDue);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "serial/openfailure.h"
-#include "serial/serialcontrol.h"
+#include "serial/servercontrol.h"
 
 class QTcpSocket;
 
@@ -10,7 +10,7 @@ class QTcpSocket;
 // open port, the receive threshold and a dropped connection each become one
 // OnComm. The settings are the server's line settings, kept for the engine's
 // timing; the server itself is set up on its own.
-class TcpPortControl : public SerialControl
+class TcpPortControl : public ServerControl
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ public:
     ~TcpPortControl() override;
 
     // The server's host and TCP port; change them only while closed.
-    void setServer(const QString &host, quint16 port);
+    void setServer(const QString &host, quint16 port) override;
 
     void setCommPort(int number) override;
     int CommPort() const override;

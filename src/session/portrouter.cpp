@@ -1,15 +1,11 @@
 #include "session/portrouter.h"
 
-#include "serial/tcpportcontrol.h"
-
 PortRouter::PortRouter(std::unique_ptr<SerialControl> line, QObject *parent)
     : SerialControl(parent)
     , m_line(std::move(line))
-    , m_tcp(std::make_unique<TcpPortControl>())
     , m_active(m_line.get())
 {
-    for (SerialControl *backend : {m_line.get(), static_cast<SerialControl *>(m_tcp.get())})
-        connect(backend, &SerialControl::OnComm, this, &PortRouter::forward);
+    connect(m_line.get(), &SerialControl::OnComm, this, &PortRouter::forward);
 }
 
 PortRouter::~PortRouter() = default;
@@ -30,7 +26,7 @@ std::optional<SerialServer> PortRouter::server(int number) const
 
 bool PortRouter::onServer() const
 {
-    return m_active == m_tcp.get();
+    return m_server && m_active == m_server.get();
 }
 
 void PortRouter::route()
@@ -38,9 +34,12 @@ void PortRouter::route()
     if (m_active->PortOpen())
         return;
     const std::optional<SerialServer> served = server(m_commPort);
-    SerialControl *next = served ? static_cast<SerialControl *>(m_tcp.get()) : m_line.get();
+    m_serverMissing.reset();
+    if (served && !makeServerControl(*served))
+        return;
+    SerialControl *next = served ? static_cast<SerialControl *>(m_server.get()) : m_line.get();
     if (served)
-        m_tcp->setServer(served->host, served->port);
+        m_server->setServer(served->host, served->port);
     if (next != m_active) {
         next->setSettings(m_active->Settings());
         next->setRThreshold(m_active->RThreshold());
@@ -50,6 +49,24 @@ void PortRouter::route()
         next->setCommPort(m_commPort);
         m_active = next;
     }
+}
+
+bool PortRouter::makeServerControl(const SerialServer &server)
+{
+    if (m_server)
+        return true;
+    QString failure;
+    m_server = MakeServerControl(&failure);
+    if (!m_server) {
+        OpenFailureCause cause;
+        cause.device = server.url();
+        cause.comNumber = m_commPort;
+        cause.detail = failure;
+        m_serverMissing = cause;
+        return false;
+    }
+    connect(m_server.get(), &SerialControl::OnComm, this, &PortRouter::forward);
+    return true;
 }
 
 // Only the backend in use speaks: the other's last queued event belongs to a closed port.
@@ -85,6 +102,8 @@ bool PortRouter::setPortOpen(bool open)
 {
     if (open)
         route();
+    if (open && m_serverMissing)
+        return false;
     return m_active->setPortOpen(open);
 }
 
@@ -100,7 +119,7 @@ QString PortRouter::DevicePath() const
 
 std::optional<OpenFailureCause> PortRouter::OpenFailure() const
 {
-    return m_active->OpenFailure();
+    return m_serverMissing ? m_serverMissing : m_active->OpenFailure();
 }
 
 void PortRouter::setInputMode(int mode)

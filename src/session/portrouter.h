@@ -1,7 +1,6 @@
 #pragma once
 
-#include "serial/serialcontrol.h"
-#include "serial/serialserver.h"
+#include "serial/servercontrol.h"
 
 #include <QMap>
 #include <QString>
@@ -9,13 +8,12 @@
 #include <memory>
 #include <optional>
 
-class TcpPortControl;
-
 // The window's port: each COMn is its serial line, unless the operator gave that
 // COMn a serial server, whose connection it then is. The choice is made whenever
 // the port is closed and given a number or opened, so a COMn given a server while
 // selected goes there at the next open. The settings, thresholds and modes set
-// are handed on to whichever backend is in use.
+// are handed on to whichever backend is in use. The servers' backend is made at the
+// first COMn routed to a server (MakeServerControl).
 class PortRouter : public SerialControl
 {
     Q_OBJECT
@@ -55,10 +53,13 @@ public:
 
 private:
     void route();
+    bool makeServerControl(const SerialServer &server);
     void forward();
 
     std::unique_ptr<SerialControl> m_line;
-    std::unique_ptr<TcpPortControl> m_tcp;
+    std::unique_ptr<ServerControl> m_server;
+    // Set while the COMn routed to is a server's and its backend could not be made.
+    std::optional<OpenFailureCause> m_serverMissing;
     SerialControl *m_active;
     QMap<int, SerialServer> m_servers;
     int m_commPort = 1;

@@ -120,6 +120,7 @@ private slots:
     void everyTextFits();
     void everyListEntryFits();
     void threeLinesOfAReplyShow();
+    void wideBlanksAsTheMonospacedFaceDrawsThem();
 
 private:
     std::unique_ptr<FrmMain> m_window;
@@ -216,6 +217,36 @@ void TestFontFit::threeLinesOfAReplyShow()
         QEXPECT_FAIL("", "three lines of Noto Sans CJK SC need more than the box's 49 pixels", Continue);
     QVERIFY2(inkBottom < state->viewport()->height(),
              qPrintable(QStringLiteral("last line's ink ends at row %1 of %2").arg(inkBottom).arg(state->viewport()->height())));
+}
+
+// Label2_7's gaps hold two boxes; it draws them in the form's face, as wide as the
+// blanks of the monospaced face it was once drawn in, which the form no longer loads.
+void TestFontFit::wideBlanksAsTheMonospacedFaceDrawsThem()
+{
+    auto *label = m_window->findChild<QLabel *>(QStringLiteral("Label2_7"));
+    QLabel monospaced(label->text());
+    QFont font = label->font();
+    font.setFamilies({IsNoto(m_window->font()) ? QStringLiteral("Noto Sans Mono CJK SC") : QStringLiteral("WenQuanYi Micro Hei Mono")});
+    monospaced.setFont(font);
+    monospaced.setAlignment(label->alignment());
+    monospaced.setPalette(label->palette());
+    monospaced.setEnabled(label->isEnabled());
+    monospaced.resize(label->size());
+    const auto ink = [](QWidget *widget) {
+        QImage image(widget->size() * widget->devicePixelRatioF(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(widget->devicePixelRatioF());
+        image.fill(Qt::white);
+        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // The text alone: the label's ground is the frame's colour, found after the first paint.
+    const bool filled = label->autoFillBackground();
+    label->setAutoFillBackground(false);
+    const QImage drawn = ink(label);
+    label->setAutoFillBackground(filled);
+    QVERIFY(drawn != QImage(drawn.size(), drawn.format()));
+    const QImage expected = ink(&monospaced);
+    QCOMPARE(drawn, expected);
 }
 
 QTEST_MAIN(TestFontFit)
