@@ -54,6 +54,8 @@ private slots:
     void portsNamesTheDeviceBehindCom1();
     void readOnceAndRepeated();
     void readThroughASerialServer();
+    void readingsReachAPipeWhileTheRunGoesOn_data();
+    void readingsReachAPipeWhileTheRunGoesOn();
     void readFormats_data();
     void readFormats();
     void setStoresAndReadsBack();
@@ -240,6 +242,46 @@ void TestCli::readThroughASerialServer()
     QVERIFY2(record.match(served.out.trimmed()).hasMatch(), qPrintable(served.out));
     QCOMPARE(served.out.trimmed().remove(varying), direct.out.trimmed().remove(varying));
     QCOMPARE(simLog().count(QStringLiteral("IN  FA 03 00 00 00 06")), 2);
+}
+
+// Into a pipe the records leave in blocks, not a write each: a script still
+// sees the first reading at once and the next ones while the run goes on, and
+// SIGTERM loses none that the sensor answered.
+void TestCli::readingsReachAPipeWhileTheRunGoesOn_data()
+{
+    QTest::addColumn<QStringList>("pace");
+    QTest::addColumn<int>("seen");
+    QTest::newRow("back to back") << QStringList{} << 200;
+    // Lines 2 ms apart are gathered; they leave within 50 ms of the first held.
+    QTest::newRow("2 ms apart") << QStringList{"--interval", "2"} << 40;
+}
+
+void TestCli::readingsReachAPipeWhileTheRunGoesOn()
+{
+    QFETCH(QStringList, pace);
+    QFETCH(int, seen);
+    startSimulator();
+    QProcess read;
+    read.start(QStringLiteral(CLI_BINARY), QStringList{"read", "--address", "1", "--count", "1000000"} + pace);
+    QByteArray out;
+    while (out.count('\n') < seen && read.waitForReadyRead(Patience))
+        out += read.readAllStandardOutput();
+    QCOMPARE(read.state(), QProcess::Running);
+    QVERIFY2(out.count('\n') >= seen, out.constData());
+    read.terminate();
+    QVERIFY(read.waitForFinished(Patience));
+    QCOMPARE(read.exitStatus(), QProcess::CrashExit);
+    out += read.readAllStandardOutput();
+    QVERIFY(out.endsWith('\n'));
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    const QRegularExpression record = LiveRecord();
+    for (const QByteArray &line : lines)
+        QVERIFY2(record.match(QString::fromUtf8(line)).hasMatch(), line.constData());
+    // The request in flight when the signal came may have no record.
+    const auto asked = [this] { return int(simLog().count(QStringLiteral("IN  01 03 00 00 00 06 C5 C8"))); };
+    QTRY_VERIFY2_WITH_TIMEOUT(asked() == lines.size() || asked() == lines.size() + 1,
+                              qPrintable(QStringLiteral("%1 records, %2 requests").arg(lines.size()).arg(asked())),
+                              Patience);
 }
 
 void TestCli::readFormats_data()
