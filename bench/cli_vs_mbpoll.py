@@ -13,7 +13,8 @@ master, each the median of RUNS runs (default 3) taken in turn, and at 9600
 baud the time per exchange against the line's limit (request and reply at
 10 bits a byte and 3.5 characters of silence after each: 33.3 ms) and against
 what the pty takes (only the reply is paced: 17.7 ms). Each figure is the
-median, with the range of the runs in brackets.
+median, with the range of the runs in brackets; a third row gives the ratio of
+the two masters within each run (transactions/s and CPU, ours over mbpoll's).
 
 With --instructions, each master runs once for 1 and once for N reads
 (default 200) under valgrind's callgrind, unpaced: the instructions of a
@@ -131,6 +132,12 @@ def main():
                     paced = 1000 * PTY_BITS / 9600
                     row += f"   line {line:.1f} ms: {ms / line:.0%}; pty {paced:.1f} ms: {ms / paced:.0%}"
                 print(row, flush=True)
+            # The machine's load moves both masters of a run alike: the ratio within each run.
+            (_, ours), (_, peer) = ((name, results[name]) for name, _, _ in runners)
+            rates = [pw / ow for (ow, _), (pw, _) in zip(ours, peer)]
+            cpus = [oc / pc for (_, oc), (_, pc) in zip(ours, peer)]
+            print(f"{label:10} {'ratio':12} {spread(rates, lambda r: r, 2):>24} {'':>20} "
+                  f"{spread(cpus, lambda r: r, 2):>22}   kx4816n-cli over mbpoll, run by run", flush=True)
         finally:
             proc.terminate()
             proc.wait()

@@ -11,7 +11,6 @@
 #include "serial/serialserver.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -131,10 +130,12 @@ std::optional<PortName> ReadPort(const QString &text)
 {
     if (text.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive))
         return ReadServer(text);
-    static const QRegularExpression com(QStringLiteral("^COM([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = com.match(text);
-    if (match.hasMatch()) {
-        const std::optional<int> n = WholeNumber(match.captured(1), 1, ComCount);
+    // COMn in any case; looked at by hand, as a regular expression's compilation weighs on every start.
+    const QStringView digits = QStringView(text).mid(3);
+    const bool com = text.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) && !digits.isEmpty()
+        && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (com) {
+        const std::optional<int> n = WholeNumber(digits.toString(), 1, ComCount);
         if (!n)
             return std::nullopt;
         PortName name;

@@ -4,7 +4,9 @@
 #include "cli/openfailurereason.h"
 #include "cli/portcontrol.h"
 #include "cli/provisioncommand.h"
+#include "cli/recordoutput.h"
 #include "cli/scancommand.h"
+#include "cli/stopsignal.h"
 #include "cli/watchcommand.h"
 #include "record/profile.h"
 #include "sensor/livereadings.h"
@@ -234,19 +236,45 @@ int CliSession::read()
 {
     if (const int code = openPort())
         return code;
+    auto *port = static_cast<LinePort *>(m_port.get());
+    RecordOutput output(m_out, *port);
+    m_engine.setLine(&output);
+    const int code = readRecords(output);
+    m_engine.setLine(port);
+    return code;
+}
+
+int CliSession::readRecords(RecordOutput &output)
+{
     const Expectation request = ExpectReply(BuildRequestFrame(LiveReadRequest(m_options.address)));
     LiveLine line(m_options.format);
     QDeadlineTimer next(0);
     for (int i = 0; i < m_options.count; ++i) {
         if (i > 0)
-            waitUntil(next);
+            sleepUntil(next, output);
         next = QDeadlineTimer(m_options.intervalMs, Qt::PreciseTimer);
         const TransactionResult result = RunTransaction(m_transaction, request);
-        if (result.status != TransactionResult::Done)
+        if (result.status != TransactionResult::Done) {
+            // The readings before the failure come out before its reason.
+            output.flush();
             return *failure(result, QStringLiteral("read at address %1").arg(m_options.address));
-        WriteLine(m_out, line.format(WallClockNow(), quint8(result.reply.at(0)), result.reply));
+        }
+        output.write(line.format(WallClockNow(), quint8(result.reply.at(0)), result.reply));
     }
     return ExitDone;
+}
+
+void CliSession::sleepUntil(const QDeadlineTimer &deadline, RecordOutput &output)
+{
+    if (deadline.hasExpired())
+        return;
+    output.beforeSleep(deadline.remainingTime());
+    QEventLoop loop;
+    QTimer::singleShot(deadline.remainingTime(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    if (StopSignal *stop = output.stopSignal())
+        QObject::connect(stop, &StopSignal::caught, &loop, &QEventLoop::quit);
+    loop.exec();
+    output.afterSleep();
 }
 
 int CliSession::set()
@@ -396,15 +424,6 @@ int CliSession::fail(int code, const QString &reason)
     m_err << "kx4816n-cli: " << reason << '\n';
     m_err.flush();
     return code;
-}
-
-void CliSession::waitUntil(const QDeadlineTimer &deadline)
-{
-    if (deadline.hasExpired())
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(deadline.remainingTime(), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err)

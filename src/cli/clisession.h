@@ -10,6 +10,7 @@
 #include <memory>
 
 class QTextStream;
+class RecordOutput;
 
 // Runs one command of kx4816n-cli on the line: opens the port, runs its checked
 // transactions, writes records to out and reasons to err, gives the exit code.
@@ -36,7 +37,8 @@ private:
     // Done gives nullopt; anything else its exit code, with the reason written.
     std::optional<int> failure(const TransactionResult &result, const QString &what);
     int fail(int code, const QString &reason);
-    void waitUntil(const QDeadlineTimer &deadline);
+    int readRecords(RecordOutput &output);
+    void sleepUntil(const QDeadlineTimer &deadline, RecordOutput &output);
 
     CliOptions m_options;
     QTextStream &m_out;

@@ -2,12 +2,11 @@
 
 #include "serial/lineport.h"
 #include "serial/qserialportcontrol.h"
-#include "serial/tcpportcontrol.h"
 
 namespace {
 
 template<typename Line>
-std::unique_ptr<SerialControl> MakeLine(const PortName &port)
+std::unique_ptr<Line> MakeLine(const PortName &port)
 {
     auto line = std::make_unique<Line>();
     line->setCommPort(port.comNumber);
@@ -17,12 +16,17 @@ std::unique_ptr<SerialControl> MakeLine(const PortName &port)
 
 } // namespace
 
+// A serial server is a socket either way: the event loop is told of it by
+// LinePort's own events, without Qt Network.
 std::unique_ptr<SerialControl> MakePortControl(const PortName &port, bool waitOnLine)
 {
     if (!port.host.isEmpty()) {
-        auto server = std::make_unique<TcpPortControl>();
+        auto server = MakeLine<LinePort>(port);
         server->setServer(port.host, port.tcpPort);
+        server->setRaisesEvents(!waitOnLine);
         return server;
     }
-    return waitOnLine ? MakeLine<LinePort>(port) : MakeLine<QSerialPortControl>(port);
+    if (waitOnLine)
+        return MakeLine<LinePort>(port);
+    return MakeLine<QSerialPortControl>(port);
 }

@@ -13,6 +13,10 @@ public:
     explicit StopSignal(QObject *parent = nullptr);
     ~StopSignal() override;
 
+    // The signal caught since the first StopSignal, 0 if none: for a loop that
+    // runs no event loop. Windows' console events count as SIGINT.
+    static int caughtSignal();
+
 signals:
     void caught();
 };

@@ -8,11 +8,13 @@
 
 namespace {
 
-// A handler may only write(); the byte wakes the event loop through the pipe.
+// A handler may only set a flag and write(); the byte wakes the event loop through the pipe.
 int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_caught = 0;
 
-void OnSignal(int)
+void OnSignal(int number)
 {
+    g_caught = number;
     const char byte = 1;
     const ssize_t written = ::write(g_pipe[1], &byte, 1);
     (void)written;
@@ -38,6 +40,11 @@ StopSignal::StopSignal(QObject *parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+int StopSignal::caughtSignal()
+{
+    return g_caught;
 }
 
 StopSignal::~StopSignal()

@@ -4,13 +4,18 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <csignal>
+
 namespace {
 
 StopSignal *g_watch = nullptr;
+std::atomic<int> g_caught{0};
 
 // Runs on a thread of the system's: the stop is queued to the event loop's.
 BOOL WINAPI OnConsoleEvent(DWORD)
 {
+    g_caught = SIGINT;
     QMetaObject::invokeMethod(g_watch, &StopSignal::caught, Qt::QueuedConnection);
     return TRUE;
 }
@@ -22,6 +27,11 @@ StopSignal::StopSignal(QObject *parent)
 {
     g_watch = this;
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+int StopSignal::caughtSignal()
+{
+    return g_caught;
 }
 
 StopSignal::~StopSignal()

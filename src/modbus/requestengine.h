@@ -73,8 +73,8 @@ public:
     void setTicks(Ticks ticks);
 
     // From now on the engine starts no timer and waits on line itself in
-    // drive(); line is the port's own (the same object), or nullptr for the
-    // event loop again.
+    // drive(); line is the port's own (the same object) or one that stands
+    // for it, or nullptr for the event loop again.
     void setLine(LineWait *line);
     bool waitsOnLine() const { return m_line != nullptr; }
     // With a line: waits on it, reading what comes, until no request is

@@ -1,9 +1,6 @@
 #include "sensor/numberrules.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,38 +8,53 @@
 
 namespace {
 
-// Returns the text without blanks and a leading '+', ready for from_chars.
-std::optional<std::string> MatchedNumberBody(const QString &text)
+// The blanks of the grammar: ASCII's space and tab to carriage return.
+bool IsBlank(QChar c)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*([+-]?)(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    QString body = match.captured(2) + match.captured(3);
-    if (match.captured(1) == QLatin1String("-"))
-        body.prepend(QLatin1Char('-'));
-    return body.toStdString();
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
 }
 
-// Polling reads the same few boxes, holding the same texts, at every tick: the
-// expression runs once per text, not once per read.
+// Returns the text without blanks and a leading '+', ready for from_chars:
+// blanks, a sign, digits with a point (5, 5., .5, 5.5), an exponent, blanks.
+// Scanned by hand: a regular expression's compilation cost a tenth of
+// kx4816n-cli's start.
 std::optional<std::string> NumberBody(const QString &text)
 {
-    struct Matched
-    {
-        bool used = false;
-        QString text;
-        std::optional<std::string> body;
+    qsizetype at = 0;
+    qsizetype end = text.size();
+    while (at < end && IsBlank(text.at(at)))
+        ++at;
+    while (end > at && IsBlank(text.at(end - 1)))
+        --end;
+    std::string body;
+    const auto take = [&](auto accepts) {
+        const bool taken = at < end && accepts(text.at(at).unicode());
+        if (taken)
+            body += char(text.at(at++).unicode());
+        return taken;
     };
-    thread_local std::array<Matched, 8> recent;
-    thread_local std::size_t next = 0;
-    for (const Matched &m : recent)
-        if (m.used && m.text == text)
-            return m.body;
-    Matched &slot = recent[next++ % recent.size()];
-    slot = {true, text, MatchedNumberBody(text)};
-    return slot.body;
+    const auto sign = [](char16_t c) { return c == u'+' || c == u'-'; };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto digits = [&] {
+        qsizetype count = 0;
+        while (take(digit))
+            ++count;
+        return count;
+    };
+    if (take(sign) && body == "+")
+        body.clear();
+    const qsizetype whole = digits();
+    const qsizetype fraction = take([](char16_t c) { return c == u'.'; }) ? digits() : 0;
+    if (whole == 0 && fraction == 0)
+        return std::nullopt;
+    if (take([](char16_t c) { return c == u'e' || c == u'E'; })) {
+        take(sign);
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (at != end)
+        return std::nullopt;
+    return body;
 }
 
 // Whether the decimal text's magnitude is 1 or more (it overflows rather than underflows).

@@ -2,8 +2,13 @@
 
 #include "serial/linesettings.h"
 #include "serial/portresolver.h"
+#include "serial/serialserver.h"
 
 #include <QLockFile>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cstring>
 
 LinePort::LinePort(QObject *parent)
     : SerialControl(parent)
@@ -28,6 +33,17 @@ int LinePort::CommPort() const
 void LinePort::setDevice(const QString &device)
 {
     m_device = device;
+}
+
+void LinePort::setServer(const QString &host, quint16 port)
+{
+    m_host = host;
+    m_tcpPort = port;
+}
+
+void LinePort::setRaisesEvents(bool raises)
+{
+    m_raisesEvents = raises;
 }
 
 void LinePort::setSettings(const QString &settings)
@@ -71,6 +87,9 @@ void LinePort::setOutBufferCount(int) {}
 void LinePort::setRThreshold(int threshold)
 {
     m_rThreshold = threshold;
+    // Bytes that already wait would raise no event of their own.
+    if (m_notifier && threshold > 0 && m_arrived.size() >= threshold)
+        QMetaObject::invokeMethod(this, [this] { raise(EventReceive); }, Qt::QueuedConnection);
 }
 
 int LinePort::RThreshold() const
@@ -104,21 +123,33 @@ QByteArray LinePort::Input()
 
 int LinePort::CommEvent() const
 {
-    return 0;
+    return m_event;
+}
+
+qsizetype LinePort::readWaiting(char *into, qsizetype size)
+{
+    if (m_arrived.isEmpty())
+        return readDevice(into, size);
+    const qsizetype n = std::min(size, m_arrived.size());
+    std::memcpy(into, m_arrived.constData(), std::size_t(n));
+    m_arrived.remove(0, n);
+    return n;
 }
 
 bool LinePort::open()
 {
     OpenFailureCause cause;
-    // A device named by its path stands behind no COMn.
-    cause.comNumber = m_device.isEmpty() ? m_commPort : 0;
+    // A device named by its path, or a server, stands behind no COMn.
+    cause.comNumber = m_device.isEmpty() && !isServer() ? m_commPort : 0;
     cause.kind = OpenFailureCause::AlreadyOpen;
     if (PortOpen()) {
         cause.device = m_opened;
         m_openFailure = cause;
         return false;
     }
-    m_opened = m_device.isEmpty() ? ResolvePortDevice(m_commPort) : m_device;
+    m_opened = isServer()            ? SerialServer{m_host, m_tcpPort}.url()
+        : m_device.isEmpty() ? ResolvePortDevice(m_commPort)
+                             : m_device;
     cause.device = m_opened;
     const std::optional<LineSettings> line = ParseLineSettings(m_settings);
     if (m_opened.isEmpty()) {
@@ -126,11 +157,53 @@ bool LinePort::open()
     } else if (!line) {
         cause.kind = OpenFailureCause::BadSettings;
         cause.detail = m_settings;
-    } else if (openDevice(*line, cause)) {
+    } else if (isServer() ? openServer(cause) : openDevice(*line, cause)) {
         m_openFailure.reset();
         m_earlyCount = 0;
+        if (isServer() && m_raisesEvents)
+            watchServer();
         return true;
     }
     m_openFailure = cause;
     return false;
+}
+
+void LinePort::closeDevice()
+{
+    // Closed maybe inside the notifier's own signal: it goes once that is over.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+    m_arrived.clear();
+    closeHandle();
+}
+
+void LinePort::watchServer()
+{
+    m_notifier = new QSocketNotifier(m_handle, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &LinePort::takeArrived);
+}
+
+// The socket is read at once, so that the notifier does not fire again for
+// bytes short of the threshold.
+void LinePort::takeArrived()
+{
+    if (waitReadable(0) == Failed) {
+        raise(EventLineError);
+        return;
+    }
+    char block[256];
+    qsizetype n = 0;
+    while ((n = readDevice(block, sizeof block)) > 0)
+        m_arrived.append(block, n);
+    if (m_rThreshold > 0 && m_arrived.size() >= m_rThreshold)
+        raise(EventReceive);
+}
+
+void LinePort::raise(int event)
+{
+    m_event = event;
+    emit OnComm();
 }

@@ -12,9 +12,14 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -95,7 +100,83 @@ OpenFailureCause::Kind KindOf(int error)
     }
 }
 
+qint64 MonotonicMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A connection to address by deadlineMs: its socket, or -1 with errno set
+// (ETIMEDOUT when the time ran out).
+int Connect(const addrinfo &address, qint64 deadlineMs)
+{
+    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+    if (fd < 0)
+        return -1;
+    int error = 0;
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+        error = errno;
+        while (error == EINPROGRESS || error == EINTR) {
+            pollfd connecting{fd, POLLOUT, 0};
+            const qint64 leftMs = deadlineMs - MonotonicMs();
+            const int ready = leftMs <= 0 ? 0 : ::poll(&connecting, 1, int(leftMs));
+            if (ready == 0) {
+                error = ETIMEDOUT;
+            } else if (ready > 0) {
+                socklen_t size = sizeof error;
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+                    error = errno;
+            } else {
+                error = errno;
+            }
+        }
+    }
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    // Each frame is written whole; Nagle's delay would only hold it back.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
 } // namespace
+
+bool LinePort::openServer(OpenFailureCause &cause)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *addresses = nullptr;
+    const QByteArray service = QByteArray::number(m_tcpPort);
+    const int lookup = ::getaddrinfo(QFile::encodeName(m_host).constData(), service.constData(), &hints, &addresses);
+    if (lookup != 0) {
+        cause.kind = lookup == EAI_SYSTEM ? OpenFailureCause::Other : OpenFailureCause::HostUnknown;
+        cause.detail = QString::fromLocal8Bit(lookup == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(lookup));
+        return false;
+    }
+    const qint64 deadlineMs = MonotonicMs() + ConnectPatienceMs;
+    int fd = -1;
+    int error = 0;
+    for (const addrinfo *address = addresses; address && fd < 0 && error != ETIMEDOUT; address = address->ai_next) {
+        fd = Connect(*address, deadlineMs);
+        error = fd < 0 ? errno : 0;
+    }
+    ::freeaddrinfo(addresses);
+    if (fd < 0) {
+        cause.kind = error == ECONNREFUSED ? OpenFailureCause::Refused
+            : error == ETIMEDOUT           ? OpenFailureCause::NoConnection
+                                           : OpenFailureCause::Other;
+        cause.detail = cause.kind == OpenFailureCause::NoConnection ? QString::number(ConnectPatienceMs / 1000)
+                                                                   : QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
+    m_handle = fd;
+    return true;
+}
 
 bool LinePort::openDevice(const LineSettings &line, OpenFailureCause &cause)
 {
@@ -124,10 +205,11 @@ bool LinePort::openDevice(const LineSettings &line, OpenFailureCause &cause)
     return true;
 }
 
-void LinePort::closeDevice()
+void LinePort::closeHandle()
 {
     if (m_handle != -1) {
-        ::ioctl(int(m_handle), TIOCNXCL);
+        if (!isServer())
+            ::ioctl(int(m_handle), TIOCNXCL);
         ::close(int(m_handle));
     }
     m_handle = -1;
@@ -137,7 +219,9 @@ void LinePort::closeDevice()
 bool LinePort::writeAll(const char *bytes, qsizetype size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(int(m_handle), bytes, std::size_t(size));
+        // A server gone away fails the write, it does not raise SIGPIPE.
+        const ssize_t n = isServer() ? ::send(int(m_handle), bytes, std::size_t(size), MSG_NOSIGNAL)
+                                     : ::write(int(m_handle), bytes, std::size_t(size));
         if (n < 0 && errno == EAGAIN) {
             pollfd line{int(m_handle), POLLOUT, 0};
             if (::poll(&line, 1, -1) < 0 && errno != EINTR)
@@ -160,15 +244,16 @@ LineWait::Wait LinePort::waitReadable(qint64 timeoutUs)
         return Failed;
     // poll() reports the line readable once VMIN bytes are in; a read still
     // takes whatever is there. Set when it changes, which a run of like
-    // requests does only at its first.
+    // requests does only at its first. A server's frame comes in one or two
+    // segments, not a wake-up a byte: a socket needs none.
     const int minimum = std::clamp(m_rThreshold, 1, 255);
     termios tio{};
-    if (minimum != m_readMinimum && ::tcgetattr(int(m_handle), &tio) == 0) {
+    if (!isServer() && minimum != m_readMinimum && ::tcgetattr(int(m_handle), &tio) == 0) {
         tio.c_cc[VMIN] = cc_t(minimum);
         if (::tcsetattr(int(m_handle), TCSANOW, &tio) == 0)
             m_readMinimum = minimum;
     }
-    pollfd line{int(m_handle), POLLIN, 0};
+    pollfd line{int(m_handle), short(isServer() ? POLLIN | POLLRDHUP : POLLIN), 0};
     const timespec timeout{time_t(timeoutUs / 1000000), long(timeoutUs % 1000000) * 1000};
     const int ready = ::ppoll(&line, 1, &timeout, nullptr);
     // A signal cut the wait short: the caller waits again for what is left.
@@ -176,14 +261,17 @@ LineWait::Wait LinePort::waitReadable(qint64 timeoutUs)
         return errno == EINTR ? Readable : Failed;
     if (ready == 0)
         return TimedOut;
-    if (line.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    // A server that closed its end may have sent its last bytes first: those are read before the end is.
+    int waiting = 0;
+    const bool ended = (line.revents & POLLRDHUP) && ::ioctl(int(m_handle), FIONREAD, &waiting) == 0 && waiting == 0;
+    if (ended || (line.revents & (POLLHUP | POLLERR | POLLNVAL))) {
         closeDevice();
         return Failed;
     }
     return Readable;
 }
 
-qsizetype LinePort::readWaiting(char *into, qsizetype size)
+qsizetype LinePort::readDevice(char *into, qsizetype size)
 {
     if (m_handle == -1)
         return 0;

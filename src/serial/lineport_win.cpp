@@ -2,6 +2,10 @@
 
 #include "serial/linesettings.h"
 
+#include <QFile>
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -65,7 +69,111 @@ bool ReadTimeout(HANDLE port, DWORD totalMs)
     return ::SetCommTimeouts(port, &timeouts);
 }
 
+SOCKET Socket(qintptr handle)
+{
+    return SOCKET(handle);
+}
+
+// A connection to address by deadline (GetTickCount64's ms): its socket, or
+// INVALID_SOCKET with error set (WSAETIMEDOUT when the time ran out).
+SOCKET Connect(const addrinfo &address, ULONGLONG deadline, int &error)
+{
+    const SOCKET s = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
+    if (s == INVALID_SOCKET) {
+        error = ::WSAGetLastError();
+        return s;
+    }
+    u_long nonBlocking = 1;
+    ::ioctlsocket(s, FIONBIO, &nonBlocking);
+    error = 0;
+    if (::connect(s, address.ai_addr, int(address.ai_addrlen)) != 0) {
+        error = ::WSAGetLastError();
+        if (error == WSAEWOULDBLOCK) {
+            const ULONGLONG now = ::GetTickCount64();
+            WSAPOLLFD connecting{s, POLLWRNORM, 0};
+            const int ready = now >= deadline ? 0 : ::WSAPoll(&connecting, 1, INT(deadline - now));
+            int size = sizeof error;
+            if (ready == 0)
+                error = WSAETIMEDOUT;
+            else if (ready < 0 || ::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &size) != 0)
+                error = ::WSAGetLastError();
+        }
+    }
+    if (error != 0) {
+        ::closesocket(s);
+        return INVALID_SOCKET;
+    }
+    // Writes block again; reads look first how much waits (readWaiting).
+    nonBlocking = 0;
+    ::ioctlsocket(s, FIONBIO, &nonBlocking);
+    // Each frame is written whole; Nagle's delay would only hold it back.
+    const BOOL on = TRUE;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&on), sizeof on);
+    return s;
+}
+
+LineWait::Wait WaitServer(SOCKET server, qint64 timeoutUs)
+{
+    WSAPOLLFD readable{server, POLLRDNORM, 0};
+    const int ready = ::WSAPoll(&readable, 1, INT(std::max<qint64>(1, (timeoutUs + 999) / 1000)));
+    if (ready == 0)
+        return LineWait::TimedOut;
+    u_long waiting = 0;
+    // Readable with nothing to read: the server closed its end.
+    if (ready < 0 || (readable.revents & (POLLERR | POLLNVAL))
+        || ((readable.revents & POLLHUP) && ::ioctlsocket(server, FIONREAD, &waiting) == 0 && waiting == 0))
+        return LineWait::Failed;
+    return LineWait::Readable;
+}
+
+qsizetype ReadServer(SOCKET server, char *into, qsizetype size)
+{
+    u_long waiting = 0;
+    if (::ioctlsocket(server, FIONREAD, &waiting) != 0 || waiting == 0)
+        return 0;
+    const int n = ::recv(server, into, int(std::min<qsizetype>(size, qsizetype(waiting))), 0);
+    return n > 0 ? qsizetype(n) : 0;
+}
+
 } // namespace
+
+bool LinePort::openServer(OpenFailureCause &cause)
+{
+    WSADATA winsock{};
+    if (::WSAStartup(MAKEWORD(2, 2), &winsock) != 0) {
+        cause.kind = OpenFailureCause::Other;
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo *addresses = nullptr;
+    const QByteArray service = QByteArray::number(m_tcpPort);
+    if (::getaddrinfo(m_host.toUtf8().constData(), service.constData(), &hints, &addresses) != 0) {
+        ::WSACleanup();
+        cause.kind = OpenFailureCause::HostUnknown;
+        return false;
+    }
+    const ULONGLONG deadline = ::GetTickCount64() + ConnectPatienceMs;
+    SOCKET s = INVALID_SOCKET;
+    int error = 0;
+    for (const addrinfo *address = addresses; address && s == INVALID_SOCKET && error != WSAETIMEDOUT;
+         address = address->ai_next)
+        s = Connect(*address, deadline, error);
+    ::freeaddrinfo(addresses);
+    if (s == INVALID_SOCKET) {
+        ::WSACleanup();
+        cause.kind = error == WSAECONNREFUSED ? OpenFailureCause::Refused
+            : error == WSAETIMEDOUT           ? OpenFailureCause::NoConnection
+                                              : OpenFailureCause::Other;
+        cause.detail = cause.kind == OpenFailureCause::NoConnection ? QString::number(ConnectPatienceMs / 1000)
+                                                                   : QString::number(error);
+        return false;
+    }
+    m_handle = qintptr(s);
+    return true;
+}
 
 bool LinePort::openDevice(const LineSettings &line, OpenFailureCause &cause)
 {
@@ -85,16 +193,22 @@ bool LinePort::openDevice(const LineSettings &line, OpenFailureCause &cause)
     return true;
 }
 
-void LinePort::closeDevice()
+void LinePort::closeHandle()
 {
-    if (m_handle != -1)
+    if (m_handle != -1 && isServer()) {
+        ::closesocket(Socket(m_handle));
+        ::WSACleanup();
+    } else if (m_handle != -1) {
         ::CloseHandle(Handle(m_handle));
+    }
     m_handle = -1;
     m_earlyCount = 0;
 }
 
 bool LinePort::writeAll(const char *bytes, qsizetype size)
 {
+    if (isServer())
+        return ::send(Socket(m_handle), bytes, int(size), 0) == int(size);
     DWORD written = 0;
     return ::WriteFile(Handle(m_handle), bytes, DWORD(size), &written, nullptr) && written == DWORD(size);
 }
@@ -106,6 +220,12 @@ LineWait::Wait LinePort::waitReadable(qint64 timeoutUs)
         return Failed;
     if (m_earlyCount > 0)
         return Readable;
+    if (isServer()) {
+        const Wait wait = WaitServer(Socket(m_handle), timeoutUs);
+        if (wait == Failed)
+            closeDevice();
+        return wait;
+    }
     const DWORD ms = DWORD(std::max<qint64>(1, (timeoutUs + 999) / 1000));
     DWORD read = 0;
     const bool done = ReadTimeout(Handle(m_handle), ms)
@@ -119,10 +239,12 @@ LineWait::Wait LinePort::waitReadable(qint64 timeoutUs)
     return read > 0 ? Readable : TimedOut;
 }
 
-qsizetype LinePort::readWaiting(char *into, qsizetype size)
+qsizetype LinePort::readDevice(char *into, qsizetype size)
 {
     if (m_handle == -1)
         return 0;
+    if (isServer())
+        return ReadServer(Socket(m_handle), into, size);
     if (m_earlyCount > 0) {
         const qsizetype n = std::min(size, m_earlyCount);
         std::memcpy(into, m_early, std::size_t(n));

@@ -54,6 +54,8 @@ private slots:
     void portsNamesTheDeviceBehindCom1();
     void readOnceAndRepeated();
     void readThroughASerialServer();
+    void readingsReachAPipeWhileTheRunGoesOn_data();
+    void readingsReachAPipeWhileTheRunGoesOn();
     void readFormats_data();
     void readFormats();
     void setStoresAndReadsBack();
@@ -240,6 +242,46 @@ void TestCli::readThroughASerialServer()
     QVERIFY2(record.match(served.out.trimmed()).hasMatch(), qPrintable(served.out));
     QCOMPARE(served.out.trimmed().remove(varying), direct.out.trimmed().remove(varying));
     QCOMPARE(simLog().count(QStringLiteral("IN  FA 03 00 00 00 06")), 2);
+}
+
+// Into a pipe the records leave in blocks, not a write each: a script still
+// sees the first reading at once and the next ones while the run goes on, and
+// SIGTERM loses none that the sensor answered.
+void TestCli::readingsReachAPipeWhileTheRunGoesOn_data()
+{
+    QTest::addColumn<QStringList>("pace");
+    QTest::addColumn<int>("seen");
+    QTest::newRow("back to back") << QStringList{} << 200;
+    // Lines 2 ms apart are gathered; they leave within 50 ms of the first held.
+    QTest::newRow("2 ms apart") << QStringList{"--interval", "2"} << 40;
+}
+
+void TestCli::readingsReachAPipeWhileTheRunGoesOn()
+{
+    QFETCH(QStringList, pace);
+    QFETCH(int, seen);
+    startSimulator();
+    QProcess read;
+    read.start(QStringLiteral(CLI_BINARY), QStringList{"read", "--address", "1", "--count", "1000000"} + pace);
+    QByteArray out;
+    while (out.count('\n') < seen && read.waitForReadyRead(Patience))
+        out += read.readAllStandardOutput();
+    QCOMPARE(read.state(), QProcess::Running);
+    QVERIFY2(out.count('\n') >= seen, out.constData());
+    read.terminate();
+    QVERIFY(read.waitForFinished(Patience));
+    QCOMPARE(read.exitStatus(), QProcess::CrashExit);
+    out += read.readAllStandardOutput();
+    QVERIFY(out.endsWith('\n'));
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    const QRegularExpression record = LiveRecord();
+    for (const QByteArray &line : lines)
+        QVERIFY2(record.match(QString::fromUtf8(line)).hasMatch(), line.constData());
+    // The request in flight when the signal came may have no record.
+    const auto asked = [this] { return int(simLog().count(QStringLiteral("IN  01 03 00 00 00 06 C5 C8"))); };
+    QTRY_VERIFY2_WITH_TIMEOUT(asked() == lines.size() || asked() == lines.size() + 1,
+                              qPrintable(QStringLiteral("%1 records, %2 requests").arg(lines.size()).arg(asked())),
+                              Patience);
 }
 
 void TestCli::readFormats_data()
@@ -553,24 +595,31 @@ void TestCli::scans_data()
     QTest::addColumn<QStringList>("simulator");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("out");
+    QTest::addColumn<bool>("throughServer");
     const QStringList quick{"--timeout", "200"};
     QTest::newRow("three sensors") << QStringList{"--addresses", "3,5,9"}
                                    << QStringList{"scan", "--baud", "9600", "--from", "1", "--to", "10"} + quick
                                    << "address=3 baud=9600 status=sensor moisture=33.35 voltage=3.10 mode=0 wake=10 sleep=360\n"
                                       "address=5 baud=9600 status=sensor moisture=38.35 voltage=3.08 mode=0 wake=10 sleep=360\n"
-                                      "address=9 baud=9600 status=sensor moisture=43.35 voltage=3.06 mode=0 wake=10 sleep=360\n";
-    QTest::newRow("a conflict, json")
-        << QStringList{"--addresses", "3,5,5"} << QStringList{"scan", "--baud", "9600", "--to", "6", "--json"} + quick
-        << "{\"address\":3,\"baud\":9600,\"status\":\"sensor\",\"moisture\":33.35,\"voltage\":3.10,\"mode\":0,"
-           "\"wake\":10,\"sleep\":360}\n"
-           "{\"address\":5,\"baud\":9600,\"status\":\"conflict\",\"moisture\":\"\",\"voltage\":\"\",\"mode\":\"\","
-           "\"wake\":\"\",\"sleep\":\"\"}\n";
+                                      "address=9 baud=9600 status=sensor moisture=43.35 voltage=3.06 mode=0 wake=10 sleep=360\n"
+                                   << false;
+    const QString conflict =
+        "{\"address\":3,\"baud\":9600,\"status\":\"sensor\",\"moisture\":33.35,\"voltage\":3.10,\"mode\":0,"
+        "\"wake\":10,\"sleep\":360}\n"
+        "{\"address\":5,\"baud\":9600,\"status\":\"conflict\",\"moisture\":\"\",\"voltage\":\"\",\"mode\":\"\","
+        "\"wake\":\"\",\"sleep\":\"\"}\n";
+    const QStringList conflictScan = QStringList{"scan", "--baud", "9600", "--to", "6", "--json"} + quick;
+    QTest::newRow("a conflict, json") << QStringList{"--addresses", "3,5,5"} << conflictScan << conflict << false;
+    // The event loop's scan on a serial server's socket hears the second reply as it does on a line.
+    QTest::newRow("a conflict through a serial server")
+        << QStringList{"--addresses", "3,5,5"} << conflictScan << conflict << true;
     QTest::newRow("at their own rate, csv")
         << QStringList{"--addresses", "3,9", "--own-baud", "19200"}
         << QStringList{"scan", "--baud", "9600", "--baud", "19200", "--from", "2", "--to", "9", "--format", "csv"} + quick
         << QStringLiteral("\uFEFF") + "address,baud,status,moisture,voltage,mode,wake,sleep\r\n"
                                    "3,19200,sensor,33.35,3.10,0,10,360\r\n"
-                                   "9,19200,sensor,38.35,3.08,0,10,360\r\n";
+                                   "9,19200,sensor,38.35,3.08,0,10,360\r\n"
+        << false;
 }
 
 void TestCli::scans()
@@ -578,8 +627,15 @@ void TestCli::scans()
     QFETCH(QStringList, simulator);
     QFETCH(QStringList, arguments);
     QFETCH(QString, out);
+    QFETCH(bool, throughServer);
     startSimulator(simulator);
-    const Run run = cli(arguments);
+    QStringList served = arguments;
+    if (throughServer) {
+        const quint16 port = FreePort();
+        startSerialServer(port);
+        served << QStringLiteral("--port") << QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    }
+    const Run run = cli(served);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, out);

@@ -50,6 +50,9 @@ void TestCliOptions::refused_data()
     QTest::newRow("baud for find") << QStringList{"find", "--baud", "9600"} << "--baud does not apply to find";
     QTest::newRow("COM26") << QStringList{"read", "--port", "COM26"} << "--port COM26: must be COM1 to COM25";
     QTest::newRow("port word") << QStringList{"read", "--port", "usb"} << "--port usb";
+    QTest::newRow("COM without number") << QStringList{"read", "--port", "COM"} << "--port COM: must be COM1 to COM25";
+    QTest::newRow("COM with a letter") << QStringList{"read", "--port", "COM1x"} << "--port COM1x: must be COM1 to COM25";
+    QTest::newRow("COM0") << QStringList{"read", "--port", "COM0"} << "--port COM0: must be COM1 to COM25";
     QTest::newRow("server without port") << QStringList{"read", "--port", "tcp://10.0.0.7"}
                                          << "--port tcp://10.0.0.7: must be COM1 to COM25, a device path or tcp://HOST:PORT";
     QTest::newRow("server without host") << QStringList{"read", "--port", "tcp://:4001"} << "--port tcp://:4001";
@@ -187,6 +190,7 @@ void TestCliOptions::portNames_data()
     QTest::addColumn<QString>("device");
     QTest::newRow("COM3") << "COM3" << 3 << "";
     QTest::newRow("com25") << "com25" << 25 << "";
+    QTest::newRow("leading zero") << "Com07" << 7 << "";
     QTest::newRow("device path") << "/dev/ttyUSB0" << 1 << "/dev/ttyUSB0";
     QTest::newRow("relative path") << "./pty" << 1 << "./pty";
 }

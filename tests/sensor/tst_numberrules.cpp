@@ -46,6 +46,11 @@ void TestNumberRules::readsAsNumber_data()
     QTest::newRow("two signs") << "+-1" << false << 0.0;
     QTest::newRow("blank inside") << "1 2" << false << 0.0;
     QTest::newRow("exponent without digits") << "1e" << false << 0.0;
+    QTest::newRow("exponent with plus") << "2E+2" << true << 200.0;
+    QTest::newRow("tab and line end around") << "\t5\r\n" << true << 5.0;
+    QTest::newRow("blank after the sign") << "- 5" << false << 0.0;
+    QTest::newRow("ideographic space") << "\u30005" << false << 0.0;
+    QTest::newRow("arabic-indic digits") << "\u0661\u0662" << false << 0.0;
 }
 
 void TestNumberRules::readsAsNumber()
