@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -239,10 +241,24 @@ void SetTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
-// Falls back to the window's CJK families where the named ones are missing.
+// Asked once a name: each question lists the whole database.
+bool SystemHasFamily(const QString &family)
+{
+    static QHash<QString, bool> answers;
+    const auto known = answers.constFind(family);
+    if (known != answers.constEnd())
+        return *known;
+    return answers[family] = QFontDatabase::hasFamily(family);
+}
+
+// Falls back to the window's CJK families where the named ones are missing. A missing
+// name is dropped, not left for Qt to pass over: the face is the same, but a font that
+// names one is matched apart from the form's and costs its own fallback search in
+// fontconfig at the first paint.
 void SetFont(QWidget *widget, QStringList families, qreal points, bool bold)
 {
     QFont font = widget->font();
+    families.removeIf([](const QString &family) { return !SystemHasFamily(family); });
     families << font.families();
     font.setFamilies(families);
     font.setPointSizeF(points);
