@@ -4,6 +4,7 @@
 #include "app/fileerrortext.h"
 #include "app/finderdialog.h"
 #include "app/frmmain.h"
+#include "app/showinfront.h"
 #include "app/trendmodule.h"
 #include "sensor/addresslist.h"
 #include "sensor/exchange.h"
@@ -344,9 +345,7 @@ QWidget *FleetWindow::showTrend(quint8 address)
             m_history.erase(kept);
         }
     }
-    trend.window->show();
-    trend.window->raise();
-    trend.window->activateWindow();
+    ShowInFront(*trend.window);
     return trend.window.get();
 }
 

@@ -11,6 +11,7 @@
 #include "app/readingskeeper.h"
 #include "app/recordview.h"
 #include "app/settingskeeper.h"
+#include "app/showinfront.h"
 #include "app/uploadrecord.h"
 #include "serial/serialcontrol.h"
 #include "version.h"
@@ -552,9 +553,7 @@ HelpWindow &FrmMain::showManual()
 {
     if (!m_help)
         m_help = std::make_unique<HelpWindow>(this);
-    m_help->show();
-    m_help->raise();
-    m_help->activateWindow();
+    ShowInFront(*m_help);
     return *m_help;
 }
 
@@ -570,9 +569,7 @@ FleetWindow &FrmMain::showFleet()
 {
     if (!m_fleet)
         m_fleet = std::make_unique<FleetWindow>(*this);
-    m_fleet->show();
-    m_fleet->raise();
-    m_fleet->activateWindow();
+    ShowInFront(*m_fleet);
     return *m_fleet;
 }
 
@@ -580,9 +577,7 @@ FinderDialog &FrmMain::showFinder()
 {
     if (!m_finder)
         m_finder = std::make_unique<FinderDialog>(*this);
-    m_finder->show();
-    m_finder->raise();
-    m_finder->activateWindow();
+    ShowInFront(*m_finder);
     m_finder->startSearch();
     return *m_finder;
 }

@@ -3,6 +3,7 @@
 #include "app/mainmenu.h"
 #include "app/networkportsdialog.h"
 #include "app/seriallink.h"
+#include "app/showinfront.h"
 #include "serial/portresolver.h"
 #include "session/toolsession.h"
 
@@ -43,9 +44,7 @@ NetworkPortsDialog &NetworkPorts::showDialog()
         m_dialog = std::make_unique<NetworkPortsDialog>(
             m_router.servers(), [this](int number, const std::optional<SerialServer> &server) { setServer(number, server); },
             m_window);
-    m_dialog->show();
-    m_dialog->raise();
-    m_dialog->activateWindow();
+    ShowInFront(*m_dialog);
     return *m_dialog;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/frmmain.h"
 #include "app/mainmenu.h"
+#include "app/showinfront.h"
 #include "record/batchtable.h"
 #include "record/profile.h"
 
@@ -158,9 +159,7 @@ ProvisionDialog::~ProvisionDialog()
 void ProvisionDialog::present()
 {
     takeLine();
-    show();
-    raise();
-    activateWindow();
+    ShowInFront(*this);
 }
 
 void ProvisionDialog::nextSensor()

@@ -6,6 +6,7 @@
 #include "app/mainmenu.h"
 #include "sensor/panel.h"
 #include "record/trendpoint.h"
+#include "app/showinfront.h"
 #include "app/trendmodule.h"
 #include "app/uploadrecord.h"
 
@@ -90,9 +91,7 @@ void ReadingsKeeper::showTrendWindow()
 {
     if (!makeTrendWindow())
         return;
-    m_trend.window->show();
-    m_trend.window->raise();
-    m_trend.window->activateWindow();
+    ShowInFront(*m_trend.window);
 }
 
 bool ReadingsKeeper::makeTrendWindow()
