@@ -218,11 +218,7 @@ int CliSession::find()
         m_writer.write({Number(QStringLiteral("baud"), result.baud), Number(QStringLiteral("address"), result.address)});
         return ExitDone;
     case FinderResult::PortError:
-        return fail(ExitPort, QStringLiteral("%1: the port does not open at %2 baud%3")
-                                  .arg(m_options.port.shown())
-                                  .arg(result.failedBaud)
-                                  .arg(result.openFailure ? QStringLiteral(": ") + OpenFailureReason(*result.openFailure)
-                                                          : QString()));
+        return fail(ExitPort, PortOpenFailureText(m_options.port.shown(), result.failedBaud, result.openFailure));
     default:
         return fail(ExitNoAnswer,
                     QStringLiteral("no sensor answers on %1 at 2400, 4800, 9600 or 19200 baud (%2). Likely causes: "

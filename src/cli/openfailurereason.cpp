@@ -33,3 +33,11 @@ QString OpenFailureReason(const OpenFailureCause &c)
     }
     return QStringLiteral("%1: %2").arg(c.device, c.detail);
 }
+
+QString PortOpenFailureText(const QString &portShown, int baud, const std::optional<OpenFailureCause> &failure)
+{
+    return QStringLiteral("%1: the port does not open at %2 baud%3")
+        .arg(portShown)
+        .arg(baud)
+        .arg(failure ? QStringLiteral(": ") + OpenFailureReason(*failure) : QString());
+}

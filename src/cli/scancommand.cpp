@@ -111,11 +111,7 @@ ScanCommandResult RunScanCommand(const ScanPlan &plan, const QString &portShown,
     for (const ScanEntry &entry : result.entries)
         writer.write(ScanRecord(entry));
     if (result.status == ScanResult::PortError)
-        return {ExitPort, QStringLiteral("%1: the port does not open at %2 baud%3")
-                              .arg(portShown)
-                              .arg(result.failedBaud)
-                              .arg(result.openFailure ? QStringLiteral(": ") + OpenFailureReason(*result.openFailure)
-                                                      : QString())};
+        return {ExitPort, PortOpenFailureText(portShown, result.failedBaud, result.openFailure)};
     if (result.entries.isEmpty())
         return {ExitNoAnswer, QStringLiteral("no sensor answers on %1 at %2 baud, addresses %3 to %4")
                                   .arg(portShown, RatesText(plan.rates))
