@@ -156,8 +156,10 @@ CliSession::CliSession(const CliOptions &options, QTextStream &out, QTextStream 
     , m_engine(*m_port)
     , m_transaction(m_engine)
 {
-    if (auto *line = qobject_cast<LinePort *>(m_port.get()))
-        m_engine.setLine(line);
+    // A serial server for find, scan or provision is a LinePort too, but raises
+    // events: the engine listens for it through the event loop, as for a tty.
+    if (WaitsOnLine(options.command))
+        m_engine.setLine(static_cast<LinePort *>(m_port.get()));
     m_transaction.setPolicy(options.policy);
     m_port->setSettings(LineSettingsText(options.baud));
 }
