@@ -78,6 +78,15 @@ bool MemoShows(const QPlainTextEdit *memo, const QString &text)
     return memo->document()->isEmpty() ? text.isEmpty() : memo->toPlainText() == text;
 }
 
+// A write the control already shows cancels what was pending for it: no pass is due.
+void Stage(std::optional<QString> &pending, const QString &text, bool shown)
+{
+    if (shown)
+        pending.reset();
+    else
+        pending = text;
+}
+
 QString IndexedName(const char *array, int index)
 {
     return QString::fromLatin1(array) + QLatin1Char('_') + QString::number(index);
@@ -212,11 +221,7 @@ QString FrmMain::text(Box b) const
 void FrmMain::setText(Box b, const QString &text)
 {
     if (const int slot = MemoSlot(b); slot >= 0) {
-        std::optional<QString> &pending = m_pending.memos[std::size_t(slot)];
-        if (MemoShows(static_cast<QPlainTextEdit *>(box(b)), text))
-            pending.reset();
-        else
-            pending = text;
+        Stage(m_pending.memos[std::size_t(slot)], text, MemoShows(static_cast<QPlainTextEdit *>(box(b)), text));
         scheduleDisplay();
         return;
     }
@@ -233,11 +238,7 @@ QString FrmMain::value(int index) const
 
 void FrmMain::setValue(int index, const QString &text)
 {
-    std::optional<QString> &pending = m_pending.values.at(std::size_t(index));
-    if (txtValue.at(std::size_t(index))->text() == text)
-        pending.reset();
-    else
-        pending = text;
+    Stage(m_pending.values.at(std::size_t(index)), text, txtValue.at(std::size_t(index))->text() == text);
     scheduleDisplay();
 }
 
@@ -274,11 +275,7 @@ QString FrmMain::counter(Counter c) const
 
 void FrmMain::setCounter(Counter c, const QString &caption)
 {
-    std::optional<QString> &pending = m_pending.counters.at(std::size_t(c));
-    if (counterLabel(c)->text() == caption)
-        pending.reset();
-    else
-        pending = caption;
+    Stage(m_pending.counters.at(std::size_t(c)), caption, counterLabel(c)->text() == caption);
     scheduleDisplay();
 }
 
