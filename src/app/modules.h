@@ -13,6 +13,6 @@ class QObject;
 QStringList ModuleFolders(const QString &programFolder);
 
 // The plugin object of the module name (its file name without its system's suffix)
-// found first in those folders, loaded and kept for the rest of the run; nullptr,
-// with the loader's reason per folder in failure, when none loads.
+// found first in those folders, loaded at the first call and kept for the rest of
+// the run; nullptr, with the loader's reason per folder in failure, when none loads.
 QObject *LoadModule(const QString &programFolder, const QString &name, QString *failure);
