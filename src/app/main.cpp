@@ -1,5 +1,6 @@
 #include "app/afterfirstpaint.h"
 #include "app/console.h"
+#include "app/fontsahead.h"
 #include "app/frmmain.h"
 #include "app/qttranslations.h"
 #include "app/seriallink.h"
@@ -48,7 +49,9 @@ int main(int argc, char *argv[])
 
     // For the open of COM1 where no link names it, and then for the port list's tooltips.
     ListSystemPortsAhead();
+    FontsAhead fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     // QSettings keeps the last session under these names: ~/.config/kx4816n-tool/kx4816n-tool.conf,
     // HKEY_CURRENT_USER\Software\kx4816n-tool\kx4816n-tool.
     QApplication::setOrganizationName(QStringLiteral("kx4816n-tool"));

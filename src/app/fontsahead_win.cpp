@@ -1,0 +1,4 @@
+#include "app/fontsahead.h"
+
+// Qt asks Windows for its fonts as it needs them: nothing to read ahead.
+FontsAhead::FontsAhead() = default;
