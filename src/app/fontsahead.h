@@ -4,10 +4,10 @@
 
 #include <memory>
 
-// Reads the system's font configuration on a thread of its own while QApplication
-// connects to the display. The form's first font needs it, and both sides of that
-// wait are otherwise spent one after the other. Where the platform's font database
-// needs no such reading (Windows), it does nothing.
+// Reads the system's font configuration on a thread of its own while QApplication's
+// constructor connects to the display, which is mostly waiting. The form's first font
+// needs the configuration; read there, it came after that wait instead of within it.
+// Where the platform's font database needs no such reading (Windows), it does nothing.
 class FontsAhead
 {
 public:
