@@ -193,8 +193,12 @@ void RecordView::paintEvent(QPaintEvent *event)
     qint64 n = topNumber();
     // Lines above what is exposed (all but the newest, as the record follows its end) are
     // passed by their known heights, not laid out again.
-    for (; n < m_shownEnd && y + rowsOf(n) * rowHeight <= exposed.top(); ++n)
-        y += rowsOf(n) * rowHeight;
+    for (; n < m_shownEnd; ++n) {
+        const int height = rowsOf(n) * rowHeight;
+        if (y + height > exposed.top())
+            break;
+        y += height;
+    }
     for (; n < m_shownEnd && y < exposed.bottom() + 1; ++n) {
         const QTextLayout &layout = layoutOf(n);
         const int height = layout.lineCount() * rowHeight;
