@@ -5,6 +5,7 @@
 // bytes per point as the growth of a fresh process's resident memory; and the
 // latency of a pan or zoom while the chart follows a point every 50 ms.
 // Figures only; no pass/fail.
+#include "app/paintingpool.h"
 #include "app/trendwindow.h"
 
 #include <QApplication>
@@ -403,6 +404,7 @@ void OurLatencies(int points, int gestures)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ConfinePaintingPool();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4 && arguments[1] == QLatin1String("--memory-growth")) {
         std::printf("%ld\n", GrowthBytes(arguments[2], arguments[3].toInt()));

@@ -15,6 +15,7 @@
 // Figures only; no pass/fail.
 #include "fakeserialcontrol.h"
 #include "app/frmmain.h"
+#include "app/paintingpool.h"
 #include "record/logfile.h"
 #include "sensor/receivedframe.h"
 #include "app/uploadrecord.h"
@@ -188,6 +189,7 @@ void LogCost(const QString &folder)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ConfinePaintingPool();
     const QStringList args = app.arguments();
     if (args.size() > 1 && args[1] == QLatin1String("--record")) {
         Record(false);

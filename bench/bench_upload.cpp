@@ -6,6 +6,7 @@
 // very bytes the tool read. Figures only.
 #include "sensor/exchange.h"
 #include "app/frmmain.h"
+#include "app/paintingpool.h"
 #include "sensor/livereadings.h"
 #include "serial/qserialportcontrol.h"
 #include "serial/serialcontrol.h"
@@ -173,6 +174,7 @@ int main(int argc, char *argv[])
     // The tool and the simulator meet at the COM1 link in this folder.
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QApplication app(argc, argv);
+    ConfinePaintingPool();
     const quint32 seed = argc > 1 ? QString::fromLocal8Bit(argv[1]).toUInt() : 4816;
     Measure({19200, 10, 1000}, seed, QStringLiteral(SIM_BINARY), runtime.path());
     Measure({9600, 2000, 6500}, seed, QStringLiteral(SIM_BINARY), runtime.path());

@@ -2,6 +2,7 @@
 // behaves as it grows by a line per frame for hours. Figures only; no pass/fail.
 #include "fakeserialcontrol.h"
 #include "app/frmmain.h"
+#include "app/paintingpool.h"
 #include "app/uploadrecord.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ void RecordGrowth()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ConfinePaintingPool();
     StartUp();
     RecordGrowth();
     return 0;

@@ -9,6 +9,7 @@
 // the longest text txtState showed and the record's lines for it.
 // Run under xvfb-run so that painting reaches an X server, as on a desktop.
 #include "app/frmmain.h"
+#include "app/paintingpool.h"
 #include "app/uploadrecord.h"
 #include "processusage.h"
 #include "serial/qserialportcontrol.h"
@@ -150,6 +151,7 @@ double Median(std::vector<double> values)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ConfinePaintingPool();
     QCommandLineParser options;
     options.addOptions({{"baud", "Line rate", "rate", "9600"},
                         {"interval", "Polling interval in ms", "ms", "50"},

@@ -8,6 +8,7 @@
 //   bench_longrun [hours]      (default 24)
 #include "fakeserialcontrol.h"
 #include "app/frmmain.h"
+#include "app/paintingpool.h"
 #include "app/uploadrecord.h"
 #include "modbus/requestframe.h"
 
@@ -51,6 +52,7 @@ QByteArray LiveReply(int tick)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ConfinePaintingPool();
     const int hours = argc > 1 ? std::atoi(argv[1]) : 24;
     auto owned = std::make_unique<FakeSerialControl>();
     FakeSerialControl &port = *owned;

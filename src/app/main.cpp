@@ -2,6 +2,7 @@
 #include "app/console.h"
 #include "app/fontsahead.h"
 #include "app/frmmain.h"
+#include "app/paintingpool.h"
 #include "app/qttranslations.h"
 #include "app/seriallink.h"
 #include "app/toolarguments.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
     FontsAhead fonts;
     QApplication app(argc, argv);
     fonts.wait();
+    ConfinePaintingPool();
     // QSettings keeps the last session under these names: ~/.config/kx4816n-tool/kx4816n-tool.conf,
     // HKEY_CURRENT_USER\Software\kx4816n-tool\kx4816n-tool.
     QApplication::setOrganizationName(QStringLiteral("kx4816n-tool"));
