@@ -15,6 +15,10 @@ baud the time per exchange against the line's limit (request and reply at
 what the pty takes (only the reply is paced: 17.7 ms). Each figure is the
 median, with the range of the runs in brackets; a third row gives the ratio of
 the two masters within each run (transactions/s and CPU, ours over mbpoll's).
+Each run also reads once with each master and starts a bare Qt Core program (the
+application object made, nothing else): a transaction's CPU without the start is
+the difference of the N-read and 1-read runs over N - 1, the start (and end) is
+the 1-read run less one transaction, beside the bare Qt Core program's whole CPU.
 
 With --instructions, each master runs once for 1 and once for N reads
 (default 200) under valgrind's callgrind, unpaced: the instructions of a
@@ -59,6 +63,10 @@ def measure(argv, expect_lines):
     return wall, cpu
 
 
+def bare_qtcore(build):
+    return [os.path.join(build, "bench", "bench_bare_qtcore")]
+
+
 def masters(cli, pty, n):
     return (
         ("kx4816n-cli", [cli, "read", "--port", pty, "--baud", "9600", "--address", "1",
@@ -100,6 +108,21 @@ def spread(values, scale, digits):
     return f"{statistics.median(values):.{digits}f} [{values[0]:.{digits}f}-{values[-1]:.{digits}f}]"
 
 
+def print_start(label, n, results, once, floor):
+    """A transaction's CPU without the start, and the start's, of each master and run."""
+    each = {name: [(many - one) / (n - 1) for (_, many), (_, one) in zip(results[name], once[name])]
+            for name in results}
+    for name in results:
+        starts = [one - t for (_, one), t in zip(once[name], each[name])]
+        print(f"{label:10} {name:12} without the start {spread(each[name], lambda c: 1e6 * c, 1)} us a transaction; "
+              f"start and end {spread(starts, lambda c: 1e3 * c, 2)} ms", flush=True)
+    (_, ours), (_, peer) = each.items()
+    print(f"{label:10} {'ratio':12} without the start {spread([o / p for o, p in zip(ours, peer)], lambda r: r, 2)}"
+          f"   kx4816n-cli over mbpoll, run by run", flush=True)
+    print(f"{label:10} {'bare Qt Core':12} whole process {spread([c for _, c in floor], lambda c: 1e3 * c, 2)} ms"
+          f"   the start's floor for a program on Qt", flush=True)
+
+
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "--instructions":
         count_instructions(sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 200)
@@ -117,10 +140,15 @@ def main():
         proc, pty = start_sim(sim, extra)
         try:
             runners = masters(cli, pty, n)
+            singles = {name: (argv, check) for name, argv, check in masters(cli, pty, 1)}
             results = {name: [] for name, _, _ in runners}
+            once = {name: [] for name, _, _ in runners}
+            floor = []
             for _ in range(runs):
                 for name, argv, check in runners:
                     results[name].append(measure(argv, check))
+                    once[name].append(measure(*singles[name]))
+                floor.append(measure(bare_qtcore(build), lambda lines: True))
             for name, _, _ in runners:
                 walls = [w for w, _ in results[name]]
                 cpus = [c for _, c in results[name]]
@@ -138,6 +166,7 @@ def main():
             cpus = [oc / pc for (_, oc), (_, pc) in zip(ours, peer)]
             print(f"{label:10} {'ratio':12} {spread(rates, lambda r: r, 2):>24} {'':>20} "
                   f"{spread(cpus, lambda r: r, 2):>22}   kx4816n-cli over mbpoll, run by run", flush=True)
+            print_start(label, n, results, once, floor)
         finally:
             proc.terminate()
             proc.wait()
