@@ -43,6 +43,8 @@ void RecordOutput::write(QByteArrayView line)
     const bool slow = m_lastLineMs < 0 || now - m_lastLineMs > SlowLineMs;
     m_lastLineMs = now;
     if (!m_stop || line.size() > qsizetype(m_block.size()) || (slow && m_held == 0)) {
+        // After what is gathered: a line too long for a block leaves on its own, not ahead.
+        flush();
         WriteLine(m_out, line);
         return;
     }
