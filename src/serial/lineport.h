@@ -25,9 +25,6 @@ class LinePort : public SerialControl, public LineWait
     Q_OBJECT
 
 public:
-    // A serial server's connection must come up within this, as in the window.
-    static constexpr int ConnectPatienceMs = 3000;
-
     explicit LinePort(QObject *parent = nullptr);
     ~LinePort() override;
 
@@ -71,7 +68,7 @@ private:
     bool open();
     // The system's part of an open: false with cause's kind and detail set.
     bool openDevice(const LineSettings &line, OpenFailureCause &cause);
-    // The same for a serial server: a connection within ConnectPatienceMs.
+    // The same for a serial server: a connection within SerialServer::ConnectPatienceMs.
     bool openServer(OpenFailureCause &cause);
     bool isServer() const { return !m_host.isEmpty(); }
     void watchServer();

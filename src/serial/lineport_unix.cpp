@@ -1,6 +1,7 @@
 #include "serial/lineport.h"
 
 #include "serial/linesettings.h"
+#include "serial/serialserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ bool LinePort::openServer(OpenFailureCause &cause)
         cause.detail = QString::fromLocal8Bit(lookup == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(lookup));
         return false;
     }
-    const qint64 deadlineMs = MonotonicMs() + ConnectPatienceMs;
+    const qint64 deadlineMs = MonotonicMs() + SerialServer::ConnectPatienceMs;
     int fd = -1;
     int error = 0;
     for (const addrinfo *address = addresses; address && fd < 0 && error != ETIMEDOUT; address = address->ai_next) {
@@ -170,7 +171,7 @@ bool LinePort::openServer(OpenFailureCause &cause)
         cause.kind = error == ECONNREFUSED ? OpenFailureCause::Refused
             : error == ETIMEDOUT           ? OpenFailureCause::NoConnection
                                            : OpenFailureCause::Other;
-        cause.detail = cause.kind == OpenFailureCause::NoConnection ? QString::number(ConnectPatienceMs / 1000)
+        cause.detail = cause.kind == OpenFailureCause::NoConnection ? QString::number(SerialServer::ConnectPatienceMs / 1000)
                                                                    : QString::fromLocal8Bit(std::strerror(error));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "serial/lineport.h"
 
 #include "serial/linesettings.h"
+#include "serial/serialserver.h"
 
 #include <QFile>
 
@@ -155,7 +156,7 @@ bool LinePort::openServer(OpenFailureCause &cause)
         cause.kind = OpenFailureCause::HostUnknown;
         return false;
     }
-    const ULONGLONG deadline = ::GetTickCount64() + ConnectPatienceMs;
+    const ULONGLONG deadline = ::GetTickCount64() + SerialServer::ConnectPatienceMs;
     SOCKET s = INVALID_SOCKET;
     int error = 0;
     for (const addrinfo *address = addresses; address && s == INVALID_SOCKET && error != WSAETIMEDOUT;
@@ -167,7 +168,7 @@ bool LinePort::openServer(OpenFailureCause &cause)
         cause.kind = error == WSAECONNREFUSED ? OpenFailureCause::Refused
             : error == WSAETIMEDOUT           ? OpenFailureCause::NoConnection
                                               : OpenFailureCause::Other;
-        cause.detail = cause.kind == OpenFailureCause::NoConnection ? QString::number(ConnectPatienceMs / 1000)
+        cause.detail = cause.kind == OpenFailureCause::NoConnection ? QString::number(SerialServer::ConnectPatienceMs / 1000)
                                                                    : QString::number(error);
         return false;
     }

@@ -7,6 +7,9 @@
 // A serial server (an RS-485-to-Ethernet converter passing RTU frames over TCP) as the operator names it.
 struct SerialServer
 {
+    // A connection must come up within this, for the window and kx4816n-cli alike.
+    static constexpr int ConnectPatienceMs = 3000;
+
     QString host;
     quint16 port = 0;
 

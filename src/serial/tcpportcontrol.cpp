@@ -1,6 +1,7 @@
 #include "serial/tcpportcontrol.h"
 
 #include "serial/linesettings.h"
+#include "serial/serialserver.h"
 
 #include <QTcpSocket>
 
@@ -122,7 +123,7 @@ bool TcpPortControl::open()
     if (!ParseLineSettings(m_settings))
         return failOpen(OpenFailureCause::BadSettings, m_settings);
     m_socket->connectToHost(m_host, m_tcpPort);
-    if (!m_socket->waitForConnected(ConnectPatienceMs)) {
+    if (!m_socket->waitForConnected(SerialServer::ConnectPatienceMs)) {
         const QAbstractSocket::SocketError error = m_socket->error();
         const QString detail = m_socket->errorString();
         m_socket->abort();
@@ -132,7 +133,7 @@ bool TcpPortControl::open()
         case QAbstractSocket::HostNotFoundError:
             return failOpen(OpenFailureCause::HostUnknown);
         case QAbstractSocket::SocketTimeoutError:
-            return failOpen(OpenFailureCause::NoConnection, QString::number(ConnectPatienceMs / 1000));
+            return failOpen(OpenFailureCause::NoConnection, QString::number(SerialServer::ConnectPatienceMs / 1000));
         default:
             return failOpen(OpenFailureCause::Other, detail);
         }

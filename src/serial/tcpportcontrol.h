@@ -15,8 +15,6 @@ class TcpPortControl : public ServerControl
     Q_OBJECT
 
 public:
-    static constexpr int ConnectPatienceMs = 3000;
-
     explicit TcpPortControl(QObject *parent = nullptr);
     ~TcpPortControl() override;
 
@@ -28,7 +26,7 @@ public:
     void setSettings(const QString &settings) override;
     QString Settings() const override;
 
-    // Opening connects, waiting at most ConnectPatienceMs.
+    // Opening connects, waiting at most SerialServer::ConnectPatienceMs.
     bool setPortOpen(bool open) override;
     bool PortOpen() const override;
     // tcp://HOST:PORT

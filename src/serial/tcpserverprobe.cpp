@@ -1,6 +1,6 @@
 #include "serial/tcpserverprobe.h"
 
-#include "serial/tcpportcontrol.h"
+#include "serial/serialserver.h"
 
 TcpServerProbe::TcpServerProbe()
 {
@@ -18,7 +18,7 @@ bool TcpServerProbe::answers(const SerialServer &server)
         return true;
     }
     if (same && m_socket.state() != QAbstractSocket::UnconnectedState
-        && !m_started.hasExpired(TcpPortControl::ConnectPatienceMs))
+        && !m_started.hasExpired(SerialServer::ConnectPatienceMs))
         return false;
     m_socket.abort();
     m_answered = false;
